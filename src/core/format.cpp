@@ -1,0 +1,81 @@
+#include "core/format.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace vorta::fmt {
+
+namespace {
+
+std::string fit(std::string s, int w) {
+    if (w <= 0) return s;
+    if (static_cast<int>(s.size()) > w) return std::string(static_cast<std::size_t>(w), '*');
+    return std::string(static_cast<std::size_t>(w) - s.size(), ' ') + s;
+}
+
+std::string printf_str(const char* f, int prec, double x) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, f, prec, x);
+    return buf;
+}
+
+}  // namespace
+
+std::string fixed(double x, int w, int decimals) {
+    std::string s = printf_str("%.*f", decimals, x);
+    if (decimals == 0) s += '.';  // a fixed field always shows its point
+    return fit(s, w);
+}
+
+std::string exponent(double x, int w, int decimals) {
+    std::string s = printf_str("%.*E", decimals, x);
+    return fit(s, w);
+}
+
+std::string general(double x, int w, int d) {
+    if (!std::isfinite(x)) return fit(std::isnan(x) ? "NaN" : (x > 0 ? "Infinity" : "-Infinity"), w);
+    double a = std::fabs(x);
+    if (a == 0.0) return fit(printf_str("%.*f", d - 1, 0.0) + "    ", w);
+    // Decimal exponent after rounding to d significant digits.
+    std::string e = printf_str("%.*e", d - 1, a);
+    int k = std::atoi(e.c_str() + e.find('e') + 1) + 1;  // 10^(k-1) <= |x| < 10^k
+    if (k >= 0 && k <= d) return fit(printf_str("%.*f", d - k, x) + "    ", w);
+    // Exponent form with the mantissa in [0.1, 1), as the classic G edit descriptor.
+    double m = a / std::pow(10.0, k);
+    std::string ms = printf_str("%.*f", d, m);
+    if (ms[0] == '1') {  // rounding carried to 1.000: renormalise
+        m /= 10.0;
+        ++k;
+        ms = printf_str("%.*f", d, m);
+    }
+    char ex[16];
+    std::snprintf(ex, sizeof ex, "E%+03d", k);
+    std::string s = (x < 0 ? "-" : "") + ms + ex;
+    return fit(s, w);
+}
+
+std::string integer(long long n, int w) { return fit(std::to_string(n), w); }
+
+std::string free(float x) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, x);
+    return std::string(buf, r.ptr);
+}
+
+std::string free(double x) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, x);
+    return std::string(buf, r.ptr);
+}
+
+std::string free(int n) { return std::to_string(n); }
+std::string free(long long n) { return std::to_string(n); }
+
+std::string four_digits(int n) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d", n);
+    return buf;
+}
+
+}  // namespace vorta::fmt

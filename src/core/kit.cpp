@@ -1,0 +1,61 @@
+#include "core/kit.hpp"
+
+#include <iostream>
+
+namespace vorta {
+
+void ConsoleKit::text(int, int, std::string_view s) {
+    if (!line_.empty()) line_ += ' ';
+    line_ += s;
+}
+
+void ConsoleKit::end_line() {
+    std::cout << line_ << '\n';
+    std::cout.flush();
+    line_.clear();
+}
+
+void ConsoleKit::message_box(std::string_view title, std::string_view text, int) {
+    std::cerr << title << ": " << text << '\n';
+}
+
+void ConsoleKit::log_message(std::string_view s) {
+    if (s.find_first_not_of(' ') == std::string_view::npos) return;  // a cleared line says nothing
+    std::cout << s << '\n';
+}
+
+void RecordingKit::text(int x, int y, std::string_view s) {
+    calls.push_back({"text", x, y, 0, "", std::string(s)});
+}
+void RecordingKit::clear_window() { calls.push_back({"clear", 0, 0, 0, "", ""}); }
+void RecordingKit::message_box(std::string_view title, std::string_view text, int icon) {
+    calls.push_back({"box", 0, 0, icon, std::string(title), std::string(text)});
+}
+void RecordingKit::log_message(std::string_view s) { calls.push_back({"log", 0, 0, 0, "", std::string(s)}); }
+bool RecordingKit::close_requested() { return close_after_polls >= 0 && polls++ >= close_after_polls; }
+void RecordingKit::cells_built() { calls.push_back({"cells", 0, 0, 0, "", ""}); }
+void RecordingKit::output_done() { calls.push_back({"output", 0, 0, 0, "", ""}); }
+
+std::string RecordingKit::line_at(int y) const {
+    std::string out;
+    for (const auto& c : calls)
+        if (c.kind == "text" && c.y == y) {
+            if (!out.empty()) out += ' ';
+            out += c.text;
+        }
+    return out;
+}
+
+bool RecordingKit::has_text(std::string_view s) const {
+    for (const auto& c : calls)
+        if (c.kind == "text" && c.text.find(s) != std::string::npos) return true;
+    return false;
+}
+
+const RecordingKit::Call* RecordingKit::last_box() const {
+    for (auto it = calls.rbegin(); it != calls.rend(); ++it)
+        if (it->kind == "box") return &*it;
+    return nullptr;
+}
+
+}  // namespace vorta

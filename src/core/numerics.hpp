@@ -1,0 +1,24 @@
+// Small numerical routines shared by the Monte Carlo parts.
+#pragma once
+
+#include <cstdint>
+
+#include "core/run.hpp"
+
+namespace vorta {
+
+// Uniform random number in (0, 1) from the run's generator.
+inline float random(Run& r) { return r.rng.next(); }
+
+// Error function, rational approximation (Abramowitz and Stegun 7.1.26), error below 1.5e-7.
+float erf(float x);
+// Gamma function for x > 0, polynomial approximation (A&S 6.1.35) with the recurrence, error below 5e-5.
+float gamma(float x);
+// Two independent normal components, each with mean 0 and variance s^2/2.
+void normal_pair(Run& r, float& a, float& b, float s);
+// Rotational energy [J] of a species-L molecule in equilibrium at temperature T.
+float rot_energy(Run& r, int L, float T);
+// Vibrational level (0..127) of mode m of a species-L molecule in equilibrium at temperature T.
+std::uint8_t vib_level(Run& r, int L, float T, int m);
+
+}  // namespace vorta

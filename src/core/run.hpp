@@ -1,0 +1,275 @@
+// The whole state of one run: problem data, gas tables, geometry, grid,
+// molecule store, schedule and counters, sampling sums and results.
+//
+// Names of tables and scalars are those the program has always used. Indices
+// are 1-based unless a range says otherwise. Positions, velocities, energies,
+// times and geometry are float; counters and sampling sums double; vibrational
+// levels uint8_t.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/kit.hpp"
+#include "core/rng.hpp"
+#include "core/table.hpp"
+
+namespace vorta {
+
+// Options of the file "VORTA.CFG".
+struct Options {
+    int IUNITS = 1;       // units of data entry and first display: 1 metric (SI), 2 US engineering
+    float PCTO2 = 20.0f;  // percentage of molecular oxygen in the air presets
+    float PCTN2 = 80.0f;  // percentage of molecular nitrogen in the air presets
+    float PCTO = 0.0f;    // percentage of atomic oxygen in the air presets
+    int KHCELL = 1;       // divisor of the height of the surface cells (>= 1)
+};
+
+// Species, collision-pair and reaction tables.
+struct Gas {
+    int GASOPT = -1;       // gas option code of the data file (0 detailed, 1..7 presets)
+    int NSPEC = 0;         // number of species
+    int MAXVIB = 0;        // largest number of vibrational modes of any species (0: none)
+    Table<float, 1> SFRAC;  // (NSPEC) mole fraction in the stream
+    Table<float, 2> SPROP;  // (4, NSPEC) diameter [m], reference temperature [K], viscosity exponent, mass [kg]
+    Table<int, 2> SROT;     // (2, NSPEC) rotational degrees of freedom, rotational collision number
+    Table<int, 1> NVIBM;    // (NSPEC) number of vibrational modes
+    Table<float, 2> VIBT;   // (MAXVIB, NSPEC) characteristic vibrational temperature [K]
+    Table<float, 3> VIBC;   // (2, MAXVIB, NSPEC) vibrational relaxation constants C1, C2
+    Table<float, 3> SPAIR;  // (7, NSPEC, NSPEC) pair data: reduced mass [kg], cross-section [m2],
+                            // mean viscosity exponent, mean diameter [m], mean reference temperature [K],
+                            // 1/Gamma(2.5 - omega), rotational relaxation probability
+    // Pair (1,1) of a single-species gas, kept as scalars for the collisions.
+    float SPRM = 0;  // reduced mass [kg]
+    float SPCS = 0;  // cross-section [m2]
+    float SPGF = 0;  // 1/Gamma(2.5 - omega)
+    float SPRP = 0;  // rotational relaxation probability
+
+    // Reactions.
+    int NREAC = 0;          // number of reactions
+    int NTBT = 0;           // number of third-body tables
+    Table<int, 2> REACIN;   // (5, max(1,NREAC)) reaction input A, B, K, P, Q
+    Table<float, 2> RDATA;  // (6, max(1,NREAC)) DOF, activation energy [J], 1e10 x pre-exponential,
+                            // temperature exponent, reaction energy [J], reaction constant
+    Table<float, 2> TBEFF;  // (max(1,NTBT), NSPEC) third-body efficiencies
+    Table<int, 2> RSPEC;    // (2, max(1,NREAC)) reacting species A, B
+    Table<int, 2> RNPROD;   // (2, max(1,NREAC)) post-reaction molecules from A and from B
+    Table<int, 3> RPROD;    // (2, max(1,NREAC), 2) j-th post-reaction species from molecule i
+    Table<int, 2> NRPAIR;   // (NSPEC, NSPEC) number of reactions of the unordered pair
+    Table<int, 3> RLIST;    // (max(1,NREAC), NSPEC, NSPEC) reaction numbers of the pair
+};
+
+// Problem data as read from "ZARND.DAT".
+struct Problem {
+    int IAXI = 0;            // 0 plane flow, 1 axially symmetric flow (axis y = 0)
+    int IRWF = 0;            // 1: radial weighting factors
+    float RWREF = 0;         // reference radius of the radial weighting [m]
+    float XMIN = 0, XMAX = 0, YMIN = 0, YMAX = 0;  // working section [m]
+    int NDIVX = 0, NDIVY = 0;  // base-cell divisions in x and y
+    int NSURF = 0;           // number of surfaces
+    Table<int, 1> NPTS;      // (NSURF) points of each surface
+    int MXPTS = 0;           // largest NPTS
+    Table<float, 2> XSI;     // (MXPTS, NSURF) surface points as read; released after the surfaces are set
+    Table<float, 2> YSI;
+    Table<float, 1> TSURF;   // (NSURF) temperature code: > 0 diffuse at T [K], else specular or adiabatic
+    Table<float, 2> VSURF;   // (2, NSURF) in-plane speed [m/s]; out-of-plane speed [m/s] or angular velocity [rad/s]
+    Table<float, 1> DEPTH;   // (NSURF) depth of the surface region [m]
+    Table<int, 1> NLAY;      // (NSURF) number of cell layers
+    Table<int, 1> LRATIO;    // (NSURF) outermost layer thickness / innermost
+    Table<int, 2> LAYW;      // (MXLAY, NSURF) relative layer thickness
+    int MXLAY = 0;           // largest NLAY
+    Table<int, 1> NSEGS;     // (NSURF) segments of each surface as read (0: points listed)
+    int IFDB = 0;            // flow-disturbance boundary present when != 0
+    float YFDB = 0, XFDB = 0;  // it runs from (XMIN, YFDB) to (XFDB, YMAX)
+    int IBS[5] = {0, 0, 0, 0, 0};  // [1..4] side codes at min x, max x, min y, max y:
+                                   // 1 axis, 2 plane of symmetry, 3 stream, 4 vacuum
+    float SND = 0;           // stream number density [1/m3]
+    float STMP = 0;          // stream temperature [K]
+    float SVX = 0, SVY = 0;  // stream velocity [m/s]
+    float FNUM = 0;          // real molecules per simulated molecule
+    float TIMREF = 0;        // reference time [s]
+    int ISTEADY = 1;         // 0 unsteady sampling, 1 sampling for an eventual steady flow
+    float OUTINT = 0;        // output interval in reference times
+    float AVGFRAC = 1.0f;    // fraction of the output interval used for averaging
+    int NSPOI = 1;           // samples per output interval
+    int NOUTST = 0;          // steady flow is assumed after this many output intervals
+    int NMVMCT = 3;          // molecule moves per mean collision time
+    int MEMMOL = 0;          // molecules that the memory allowance provides (run set-up)
+};
+
+// Surfaces, elements, vertex groups and entry elements.
+struct Geometry {
+    float XLEN = 0, YLEN = 0;  // working-section sides [m]
+    float DXB = 0, DYB = 0;    // base cell width and height [m]
+    int NBASE = 0;             // number of base cells
+    float FANANG = 0;          // fan angle of the vertex groups [rad]
+    float GTOL = 0;            // geometric tolerance [m]
+    Table<int, 2> ISURF;       // (2, NSURF) points of earlier surfaces; 1 closed, 0 open
+    Table<int, 2> ISSEL;       // (2, NSURF) elements of the surface; elements of earlier surfaces
+    int NPTOT = 0;             // number of points
+    Table<float, 1> XPT, YPT;  // (NPTOT) point coordinates [m]
+    Table<int, 1> IPTSF;       // (NPTOT) surface of the point
+    int NSEL = 0;              // number of surface elements
+    Table<int, 2> ISEL;        // (3, NSEL) start point, end point, orientation code (1 flat, 2 steep)
+    Table<float, 2> SEL;       // (9, NSEL) a, b, c, length, unit normal x, y, area, distance along
+                               // the surface to the mid point, temperature code
+    Table<float, 2> SELS;      // (3, NSEL) start side line of the element strip
+    Table<float, 2> SELE;      // (3, NSEL) end side line
+    int NVG = 0;               // number of vertex groups
+    Table<int, 1> IVG;         // (NVG) corner point
+    Table<float, 2> VGA, VGB;  // (3, NVG) bounding lines of the wedge
+    int NSGRP = 0;             // surface groups: NSEL + NVG
+    int NENT = 0;              // number of entry elements
+    Table<float, 2> ENTR;      // (5, NENT) x1, y1, x2, y2, signed extent
+    Table<int, 1> IENTS;       // (NENT) side of the entry element
+};
+
+// Base cells, layer cells, flow cells and boundary outlines.
+struct Grid {
+    Table<int, 3> IBASE;       // (3, NDIVY, NDIVX) groups overlapping; start in INDIV (-1 outside the
+                               // disturbance boundary); level code
+    int NSBC = 0;              // base cells crossed by surface elements
+    Table<int, 2> ISFB;        // (2, NSBC) elements crossing; start in ISFE
+    Table<int, 1> ISFE;        // elements of each crossed base cell
+    int MXIASS = 0;            // largest number of elements crossing one base cell
+    Table<int, 1> ICHECK;      // (4 * MXIASS) scratch list of elements tested in one sub-step
+    int NIGS = 0;              // entries of INDIV
+    Table<int, 1> INDIV;       // surface groups overlapping each base cell
+    int NGCELL = 0;            // geometric cells: base cells then layer cells
+    Table<int, 1> IPC;         // (NSGRP) cell before the first layer cell of each group
+    Table<int, 2> ICELL;       // (2, NGCELL) group (0 for a base cell); flow cell (0 if none)
+    Table<int, 2> LAYIX;       // (1000, NSURF) layer at normalised depth m/1000
+    Table<int, 2> NDISP;       // (4, max(NDIVX, NDIVY)) base cells cut off per row (1) and column (4)
+    int NCELL = 0;             // flow cells
+    Table<float, 2> RCELL;     // (12, NCELL) volume [m3], centroid x, y [m], limits x, x, y, y [m],
+                               // area / box area, cell time [s], half interval [s],
+                               // largest sigma*c_r [m3/s], remainder of pairs to select
+    int LEVSG = 0;             // highest level of a base cell overlapped by a surface region
+    int NBOUND = 0;            // boundary points
+    int NLOOP = 0;             // boundary loops: the flow outline and each closed surface
+    Table<int, 2> IBLOOP;      // (2, NLOOP) points of the loop; points of earlier loops
+    Table<float, 2> PBPT;      // (2, NBOUND) point x, y [m]
+    Table<int, 2> NBPT;        // (2, NBOUND) flow cells on either side (0: none)
+};
+
+// Molecule store and the cell-ordered reference list.
+struct Store {
+    int NMOL = 0;              // molecules in the store
+    int MNM = 0;               // capacity of the store
+    int MMREF = 0;             // capacity of MREF
+    int NVEL = 3;              // rows of MVEL: 4 when any species rotates
+    int NIND = 2;              // rows of MIND: 3 when there is more than one species
+    Table<float, 2> MPOS;      // (2, MNM) x, y [m] (y is the radius in axially symmetric flow)
+    Table<float, 2> MVEL;      // (NVEL, MNM) u, v, w [m/s]; rotational energy [J]
+    Table<float, 1> MTIM;      // (MNM) molecule time [s]
+    Table<int, 2> MIND;        // (NIND, MNM) slot in MREF; cell; species
+    Table<std::uint8_t, 2> MVIB;  // (MAXVIB, MNM) vibrational levels
+    Table<int, 1> MREF;        // (MMREF) molecule numbers grouped by cell
+    Table<int, 2> KCELL;       // (3, NCELL) block offset, count, capacity
+    // Delay buffer of axially symmetric radial weighting.
+    int MBUF = 0, NBUF = 0;
+    Table<float, 2> BPOS, BVEL;
+    Table<float, 1> BTIM;
+    Table<int, 2> BIND;
+    Table<std::uint8_t, 2> BVIB;
+    // Sub-cell work arrays of the collisions.
+    Table<int, 2> IPS;         // (3, capacity) slot order by sub-cell; sub-cell of slot; molecule of slot
+    Table<int, 2> ISCH;        // (2, capacity) start offset and count of each sub-cell
+    Table<int, 2> ISUBRC;      // (2, capacity) row and column of each sub-cell
+    int NSC = 0;               // sub-cells along each side of the current cell
+};
+
+// Stream quantities and entry tables.
+struct Stream {
+    Table<float, 1> VMP;       // (NSPEC) most probable speed at the stream temperature [m/s]
+    float VMPMAX = 0;          // largest VMP [m/s]
+    float SDENS = 0;           // stream mass density [kg/m3]
+    float SPRES = 0;           // stream pressure [Pa]
+    float SSPEED = 0;          // stream speed [m/s]
+    float SMACH = 0;           // stream Mach number
+    Table<float, 1> SNU;       // (NSPEC) collision frequency in the stream [1/s]
+    float SMCT = 0;            // stream mean collision time [s]
+    float SMFP = 0;            // stream mean free path [m]
+    Table<float, 3> ENTN;      // (2, NSPEC, NENT) molecules per entry interval; remainder
+    Table<float, 3> ENTC;      // (3, NSPEC, 4) normal-speed acceptance constants of each side
+};
+
+// Flow time, schedule and event counters.
+struct Clock {
+    float TFLOW = 0;    // flow time [s]
+    float TSTOP = 0;    // flow time at which the loop ends [s]
+    float DTM = 0;      // overall time step [s]
+    float DTMI = 0;     // initial DTM [s]
+    float TENT = 0;     // stream entry interval [s]
+    float TNXENT = 0;   // time of the next entry [s]
+    float TNXSMP = 0;   // time of the next sample [s]
+    float TNXOUT = 0;   // time of the next output [s]
+    float DTOUT = 0;    // output interval [s]
+    float DTSMP = 0;    // sample spacing [s]
+    float TSGAP = 0;    // time from an output to the first sample of the next interval [s]
+    float TSTEADY = 0;  // flow time after which the flow is taken as steady [s]
+    double CMOVE = 0;   // molecular moves
+    double CCOLL = 0;   // binary collisions
+    double CREFL = 0;   // surface reflections
+    double CENTER = 0;  // molecules entered
+    double CEXIT = 0;   // molecules removed at sides
+    int NSUBS = 0;      // round-off substitutions
+    int NMINI = 0;      // molecules at initialisation, updated by the steady-state test
+    int NMSI = 0;       // molecules when the sample began
+    float TSMPI = 0;    // flow time when the sample began [s]
+    int NSAMPL = 0;     // samples since TSMPI
+    float WCSMFP = 0;   // worst mean collision separation / mean free path
+    int IWMODE = 1;     // windowed-mode flag
+    int NOUT = 0;       // outputs so far
+};
+
+// Sampling sums, all zeroed together by reset_sample.
+struct Sums {
+    Table<double, 3> FSUM;    // (0..MAXVIB+8, NCELL, NSPEC) flowfield sums
+    Table<double, 1> CNCOL;   // (NCELL) collisions in the cell
+    Table<double, 1> CSEP;    // (NCELL) sum of the separations of collision partners [m]
+    Table<double, 3> SSUM;    // (0..6, NSEL, NSPEC) surface sums
+    Table<double, 2> SADIA;   // (2, NSEL) degrees of freedom and energy of hits on adiabatic elements
+    Table<double, 2> SFORCE;  // (3, NSURF) x and y momentum, moment
+    Table<double, 1> RCOUNT;  // (max(1,NREAC)) reaction counts
+    Table<double, 2> CPAIR;   // (NSPEC, NSPEC) collisions of each species pair
+};
+
+// Macroscopic results and the molecule-number history.
+struct Results {
+    Table<float, 2> VAR;      // (0..NSPEC+18, NCELL) flow properties of each cell
+    Table<float, 3> VARS;     // (0..NSPEC+9, NSURF, max elements of a surface) surface properties
+    Table<float, 2> HIST;     // (2, 200) flow time and molecule number of the last samples
+    int NHIST = 1;            // entry written next (1..200, cyclic)
+};
+
+// Choices of the run-time panels.
+struct Display {
+    int ITECP = 2;        // plot files: 2 written, 1 not
+    int IDUNITS = 1;      // display units: 1 SI, 2 US, 3 non-dimensional
+    int IHALF = 1;        // half shown: 1 upper, 2 lower, 3 full flow
+    float REFLEN = -1.0f; // reference length or area for coefficients (< 0: not given)
+    float REFIN = 0.0f;   // reference length or area as entered
+    int NOUTF = 1;        // number of the next output file
+    int NSTRM = 0;        // streamline start points
+    int IFSURF = 1;       // surface of the force panel
+    int IPSPEC = 1;       // species of the point panel
+};
+
+struct Run {
+    Options opt;
+    Gas gas;
+    Problem prob;
+    Geometry geom;
+    Grid grid;
+    Store store;
+    Stream stream;
+    Clock clock;
+    Sums sums;
+    Results results;
+    Display display;
+    Rng rng;
+    Kit* kit = &NullKit::instance();  // the window, or a console or recording stand-in; never null
+};
+
+}  // namespace vorta

@@ -1,0 +1,150 @@
+#include "core/store.hpp"
+
+#include <cstdlib>
+
+#include "core/numerics.hpp"
+#include "motion/grow.hpp"
+
+namespace vorta {
+
+int block_capacity(const Run& r, int count) {
+    int cells = r.grid.NCELL;
+    return static_cast<int>(static_cast<float>(r.store.MNM / cells) + 4.95f * static_cast<float>(count));
+}
+
+void add_to_cell(Run& r, int C, int N) {
+    Store& s = r.store;
+    Table<int, 2>& K = s.KCELL;
+    if (K(2, C) == K(3, C)) {
+        // The block is full: grow it by the factor 4.95 (at least one slot, so
+        // that a block of capacity 0 can grow too).
+        int cap = static_cast<int>(static_cast<float>(K(3, C)) * 4.95f);
+        if (cap <= K(3, C)) cap = K(3, C) + 1;
+        int d = cap - K(3, C);
+        K(3, C) = cap;
+        int last = r.grid.NCELL;
+        if (K(1, last) + K(3, last) + d > s.MMREF) {
+            // No room to shift the later blocks: rebuild the whole index, which
+            // already lists N because its cell is stored.
+            reindex(r);
+            return;
+        }
+        for (int k = last; k > C; --k) {
+            for (int slot = K(1, k) + K(2, k); slot > K(1, k); --slot) {
+                int M = s.MREF(slot);
+                s.MREF(slot + d) = M;
+                s.MIND(1, M) = slot + d;
+            }
+            K(1, k) += d;
+        }
+    }
+    K(2, C) += 1;
+    int slot = K(1, C) + K(2, C);
+    s.MREF(slot) = N;
+    s.MIND(1, N) = slot;
+}
+
+void remove_from_cell(Run& r, int C, int N) {
+    Store& s = r.store;
+    int slot = s.MIND(1, N);
+    int last = s.KCELL(1, C) + s.KCELL(2, C);
+    s.KCELL(2, C) -= 1;
+    if (slot > 0 && slot < last) {
+        int M = s.MREF(last);
+        s.MIND(1, M) = slot;
+        s.MREF(slot) = M;
+    }
+}
+
+namespace {
+
+// Copies every field of molecule `from` into slot `to`.
+void copy_molecule(Store& s, int MAXVIB, int from, int to) {
+    s.MPOS(1, to) = s.MPOS(1, from);
+    s.MPOS(2, to) = s.MPOS(2, from);
+    for (int k = 1; k <= s.NVEL; ++k) s.MVEL(k, to) = s.MVEL(k, from);
+    for (int k = 1; k <= s.NIND; ++k) s.MIND(k, to) = s.MIND(k, from);
+    for (int k = 1; k <= MAXVIB; ++k) s.MVIB(k, to) = s.MVIB(k, from);
+    s.MTIM(to) = s.MTIM(from);
+}
+
+}  // namespace
+
+void remove_molecule(Run& r, int& N, int C) {
+    Store& s = r.store;
+    remove_from_cell(r, C, N);
+    if (N != s.NMOL) {
+        copy_molecule(s, r.gas.MAXVIB, s.NMOL, N);
+        int slot = s.MIND(1, N);
+        if (slot > 0) s.MREF(slot) = N;
+    }
+    s.NMOL -= 1;
+    N -= 1;
+}
+
+void duplicate_molecule(Run& r, int M, int C) {
+    Store& s = r.store;
+    if (s.NMOL >= s.MNM) extend_mnm(r, 1.1f);
+    s.NMOL += 1;
+    copy_molecule(s, r.gas.MAXVIB, M, s.NMOL);
+    add_to_cell(r, C, s.NMOL);
+}
+
+void reindex(Run& r) {
+    Store& s = r.store;
+    Table<int, 2>& K = s.KCELL;
+    int cells = r.grid.NCELL;
+    for (int C = 1; C <= cells; ++C) K(2, C) = 0;
+    for (int M = 1; M <= s.NMOL; ++M) K(2, std::abs(s.MIND(2, M))) += 1;
+    if (s.NMOL == 0) return;
+    for (int C = 1; C <= cells; ++C) {
+        K(3, C) = block_capacity(r, K(2, C));
+        K(1, C) = C == 1 ? 0 : K(1, C - 1) + K(3, C - 1);
+    }
+    for (int C = 1; C <= cells; ++C) K(2, C) = 0;
+    for (int M = 1; M <= s.NMOL; ++M) {
+        int C = std::abs(s.MIND(2, M));
+        K(2, C) += 1;
+        int slot = K(1, C) + K(2, C);
+        s.MREF(slot) = M;
+        s.MIND(1, M) = slot;
+    }
+}
+
+void check_index(Run& r) {
+    const Store& s = r.store;
+    bool bad = false;
+    for (int C = 1; C <= r.grid.NCELL && !bad; ++C)
+        for (int slot = s.KCELL(1, C) + 1; slot <= s.KCELL(1, C) + s.KCELL(2, C); ++slot)
+            if (std::abs(s.MIND(2, s.MREF(slot))) != C) {
+                bad = true;
+                break;
+            }
+    if (bad) reindex(r);
+}
+
+void substitute_lost(Run& r, int& N, int C) {
+    remove_molecule(r, N, C);
+    r.clock.NSUBS += 1;
+    const Store& s = r.store;
+    if (s.KCELL(2, C) < 1) return;  // the lost molecule was the cell's last: nothing to copy
+    int slot = static_cast<int>((static_cast<float>(s.KCELL(2, C)) - 0.0001f) * random(r)) + s.KCELL(1, C) + 1;
+    duplicate_molecule(r, s.MREF(slot), C);
+}
+
+void reset_sample(Run& r) {
+    r.clock.NSAMPL = 0;
+    r.clock.TSMPI = r.clock.TFLOW;
+    r.clock.NMSI = r.store.NMOL;
+    Sums& m = r.sums;
+    m.FSUM.fill(0.0);
+    m.CNCOL.fill(0.0);
+    m.CSEP.fill(0.0);
+    m.SSUM.fill(0.0);
+    m.SADIA.fill(0.0);
+    m.SFORCE.fill(0.0);
+    m.RCOUNT.fill(0.0);
+    m.CPAIR.fill(0.0);
+}
+
+}  // namespace vorta

@@ -1,0 +1,33 @@
+// Operations on the molecule store and its cell-ordered reference list.
+//
+// Each cell C owns the block of MREF slots KCELL(1,C)+1 .. KCELL(1,C)+KCELL(3,C),
+// of which the first KCELL(2,C) list its molecules; blocks lie in cell order
+// without gaps. Molecules are never sorted afresh: every change of cell,
+// addition and removal goes through these operations.
+#pragma once
+
+#include "core/run.hpp"
+
+namespace vorta {
+
+// Appends molecule N to the block of cell C; the caller has stored C in MIND(2,N).
+void add_to_cell(Run& r, int C, int N);
+// Takes molecule N out of the block of cell C.
+void remove_from_cell(Run& r, int C, int N);
+// Deletes molecule N of cell C; the last molecule moves into slot N and N is
+// decreased by one, so that a loop that increments N visits the moved molecule.
+void remove_molecule(Run& r, int& N, int C);
+// Appends a copy of molecule M as molecule NMOL+1 in cell C.
+void duplicate_molecule(Run& r, int M, int C);
+// Rebuilds KCELL and MREF from the cell numbers of all molecules.
+void reindex(Run& r);
+// Re-indexes when some listed molecule is not in the cell whose block lists it.
+void check_index(Run& r);
+// Replaces a lost molecule N of cell C by a copy of a random molecule of C.
+void substitute_lost(Run& r, int& N, int C);
+// Starts a new sample: zeroes every sampling sum.
+void reset_sample(Run& r);
+// Standard capacity of a block holding `count` molecules.
+int block_capacity(const Run& r, int count);
+
+}  // namespace vorta

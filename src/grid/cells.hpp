@@ -1,0 +1,22 @@
+// Cell levels, layer cells, cell geometry and boundary outlines.
+#pragma once
+
+#include "core/run.hpp"
+
+namespace vorta {
+
+// Element lists of base cells and the level codes of the base cells.
+void set_levels(Run& r);
+// Group lists, cell numbering, layer table, cell geometry and flow cells, then
+// the boundary points.
+void set_cells(Run& r);
+// Outline of the flow region and of every closed body, with the cells beside each point.
+void set_boundary_points(Run& r);
+
+struct CellPair {
+    int c1 = 0, c2 = 0;
+};
+// Cells beside the element that starts and the one that ends at surface point g.
+CellPair surface_point_cells(const Run& r, int g);
+
+}  // namespace vorta

@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include "core/table.hpp"
+
+using vorta::Range;
+using vorta::Table;
+
+TEST(Table, ColumnMajorWithLowerBounds) {
+    Table<double, 3> t(Range(0, 2), 4, 3);  // (0..2, 1..4, 1..3)
+    EXPECT_EQ(t.size(), 3u * 4u * 3u);
+    t(0, 1, 1) = 1.0;
+    t(1, 1, 1) = 2.0;
+    t(0, 2, 1) = 3.0;
+    t(2, 4, 3) = 9.0;
+    EXPECT_EQ(t.data()[0], 1.0);
+    EXPECT_EQ(t.data()[1], 2.0);  // first index fastest
+    EXPECT_EQ(t.data()[3], 3.0);
+    EXPECT_EQ(t.data()[t.size() - 1], 9.0);
+    EXPECT_EQ(t.lower(0), 0);
+    EXPECT_EQ(t.upper(2), 3);
+}
+
+TEST(Table, GrowKeepsContentsByIndexAndZeroesNewElements) {
+    Table<int, 2> t(3, 2);
+    for (int j = 1; j <= 2; ++j)
+        for (int i = 1; i <= 3; ++i) t(i, j) = 10 * i + j;
+    t.grow(4, 3);
+    for (int j = 1; j <= 2; ++j)
+        for (int i = 1; i <= 3; ++i) EXPECT_EQ(t(i, j), 10 * i + j);
+    EXPECT_EQ(t(4, 1), 0);
+    EXPECT_EQ(t(1, 3), 0);
+    t.resize(2, 2);
+    EXPECT_EQ(t(1, 1), 0);
+}

@@ -1,0 +1,27 @@
+// Helpers shared by the tests.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace vorta::test {
+
+// A fresh empty directory under the system's temporary directory; the test's
+// working directory is changed into it for the fixture's lifetime.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return dir_; }
+
+private:
+    std::filesystem::path dir_, old_;
+};
+
+std::string read_text(const std::filesystem::path& p);
+void write_text(const std::filesystem::path& p, const std::string& s);
+std::string fixture(const std::string& name);  // path of tests/fixtures/<name>
+
+}  // namespace vorta::test
