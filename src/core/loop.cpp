@@ -1,11 +1,53 @@
 #include "core/loop.hpp"
 
+#include <string>
+
+#include "collide/collide.hpp"
+#include "collide/results.hpp"
+#include "collide/sample.hpp"
 #include "core/errors.hpp"
+#include "core/format.hpp"
+#include "core/store.hpp"
+#include "motion/enter.hpp"
+#include "motion/move.hpp"
 
 namespace vorta {
 
 void poll_close(Run& r) {
     if (r.kit->close_requested()) throw Closed();
+}
+
+StepReport time_step(Run& r) {
+    Clock& c = r.clock;
+    StepReport rep;
+    if (!(c.TFLOW < c.TSTOP)) {
+        rep.finished = true;
+        return rep;
+    }
+    c.TFLOW += c.DTM;
+    poll_close(r);
+
+    // Before the first output the log says when the displays begin.
+    if (c.TFLOW < c.DTOUT)
+        r.kit->log_message("Flowfield and surface displays will commence at time   " + fmt::general(c.DTOUT, 12, 6));
+
+    // Every schedule comparison is strict and made after the increment, so an
+    // event due exactly at the new flow time waits for the next step.
+    if (c.TNXENT < c.TFLOW) enter(r);
+    move_molecules(r);
+    collide(r);
+    if (c.TNXSMP < c.TFLOW) {
+        check_index(r);
+        r.kit->log_message(std::string(69, ' '));
+        sample_flow(r);
+        rep.sampled = true;
+        if (c.TNXOUT < c.TFLOW) {
+            output_results(r);
+            rep.output = true;
+        }
+    }
+    rep.finished = !(c.TFLOW < c.TSTOP);
+    return rep;
 }
 
 }  // namespace vorta

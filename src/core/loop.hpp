@@ -8,4 +8,16 @@ namespace vorta {
 // Takes one pending window event; throws Closed when it was a close request.
 void poll_close(Run& r);
 
+// What one step of the time loop did.
+struct StepReport {
+    bool sampled = false;  // the flowfield was sampled
+    bool output = false;   // results were computed (and plot files written)
+    bool finished = false; // the flow time has reached its limit TSTOP
+};
+
+// One step of the time loop: advance the flow time by DTM, poll the window,
+// enter stream molecules, move, collide, and sample and output when due.
+// A front end calls it repeatedly and may show the run between calls.
+StepReport time_step(Run& r);
+
 }  // namespace vorta
