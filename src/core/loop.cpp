@@ -7,6 +7,7 @@
 #include "collide/sample.hpp"
 #include "core/errors.hpp"
 #include "core/format.hpp"
+#include "core/forces.hpp"
 #include "core/store.hpp"
 #include "motion/enter.hpp"
 #include "motion/move.hpp"
@@ -16,6 +17,19 @@ namespace vorta {
 void poll_close(Run& r) {
     if (r.kit->close_requested()) throw Closed();
 }
+
+namespace {
+
+// Keeps the sample size and the surface drags that an output is about to use,
+// before the output may reset the sample.
+void record_output_figures(Run& r) {
+    Results& res = r.results;
+    res.NSOUT = r.clock.NSAMPL;
+    if (res.DRAG.extent(0) != r.prob.NSURF) res.DRAG.resize(r.prob.NSURF);
+    for (int s = 1; s <= r.prob.NSURF; ++s) res.DRAG(s) = surface_forces(r, s).drag;
+}
+
+}  // namespace
 
 StepReport time_step(Run& r) {
     Clock& c = r.clock;
@@ -42,6 +56,7 @@ StepReport time_step(Run& r) {
         sample_flow(r);
         rep.sampled = true;
         if (c.TNXOUT < c.TFLOW) {
+            record_output_figures(r);
             output_results(r);
             rep.output = true;
         }

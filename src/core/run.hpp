@@ -241,6 +241,9 @@ struct Results {
     Table<float, 3> VARS;     // (0..NSPEC+9, NSURF, max elements of a surface) surface properties
     Table<float, 2> HIST;     // (2, 200) flow time and molecule number of the last samples
     int NHIST = 1;            // entry written next (1..200, cyclic)
+    // Figures of the last output, taken before its sample reset.
+    Table<double, 1> DRAG;    // (NSURF) drag of each surface over the sample [N/m plane, N axially symmetric]
+    int NSOUT = 0;            // samples the last output used
 };
 
 // Choices of the run-time panels.
