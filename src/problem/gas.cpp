@@ -204,11 +204,12 @@ void build_pair_table(Run& r) {
     int n = g.NSPEC;
     g.SPAIR.resize(7, n, n);
     for (int L = 1; L <= n; ++L)
-        for (int M = 1; M <= n; ++M) {
-            // Reduced mass, cross-section and mean molecular data of the pair.
+        for (int M = L; M <= n; ++M) {
+            // Reduced mass, cross-section and mean molecular data of the pair. The
+            // product of two masses would underflow single precision, so divide first.
             float mL = g.SPROP(4, L), mM = g.SPROP(4, M);
             float dL = g.SPROP(1, L), dM = g.SPROP(1, M);
-            g.SPAIR(1, L, M) = mL * mM / (mL + mM);
+            g.SPAIR(1, L, M) = mL * (mM / (mL + mM));
             g.SPAIR(2, L, M) = PI4 * (dL + dM) * (dL + dM);
             g.SPAIR(3, L, M) = (g.SPROP(3, L) + g.SPROP(3, M)) * 0.5f;
             g.SPAIR(4, L, M) = (dL + dM) * 0.5f;
@@ -217,6 +218,8 @@ void build_pair_table(Run& r) {
             // Rotational relaxation probability from the two collision numbers.
             float zL = static_cast<float>(g.SROT(2, L)), zM = static_cast<float>(g.SROT(2, M));
             g.SPAIR(7, L, M) = (zL > 1.0e-5f || zM > 1.0e-5f) ? 2.0f / (zL + zM) : 0.0f;
+            // The pair (M, L) is the same pair, bit for bit.
+            for (int k = 1; k <= 7; ++k) g.SPAIR(k, M, L) = g.SPAIR(k, L, M);
         }
     if (n == 1) {
         g.SPRM = g.SPAIR(1, 1, 1);
