@@ -1,9 +1,71 @@
 #include "collide/subcells.hpp"
 
-#include "core/errors.hpp"
+#include <cmath>
 
 namespace vorta {
 
-int make_subcells(Run&, int) { return 0; }
+int make_subcells(Run& r, int C) {
+    Store& s = r.store;
+    const Table<float, 2>& RCELL = r.grid.RCELL;
+    int n = s.KCELL(2, C);
+    s.NSC = 0;
+    if (n <= 1) return s.NSC;
+
+    // The slot tables grow only when a cell larger than any before appears.
+    if (n > s.IPS.extent(1)) s.IPS.resize(3, n);
+
+    // About one sub-cell per molecule inside the flow part of the bounding box.
+    float ratio = RCELL(8, C) > 0.0f ? RCELL(8, C) : 1.0f;
+    int nsc = static_cast<int>(std::sqrt(static_cast<float>(n) / ratio));
+    s.NSC = nsc;
+    if (nsc <= 1) return nsc;
+    int nsub = nsc * nsc;
+    if (nsub > s.ISCH.extent(1)) {
+        s.ISCH.resize(2, nsub);
+        s.ISUBRC.resize(2, nsub);
+    }
+
+    // Row (upward in y) and column (rightward in x) of every sub-cell.
+    for (int i = 1; i <= nsc; ++i)
+        for (int j = 1; j <= nsc; ++j) {
+            int k = (i - 1) * nsc + j;
+            s.ISUBRC(1, k) = i;
+            s.ISUBRC(2, k) = j;
+        }
+
+    // Sub-cell of every slot of the cell; molecules on or just beyond the far
+    // edges of the box fall into the last row or column.
+    float x0 = RCELL(4, C), y0 = RCELL(6, C);
+    float fx = 1.0f / (RCELL(5, C) - x0);
+    float fy = 1.0f / (RCELL(7, C) - y0);
+    float fn = static_cast<float>(nsc);
+    int offset = s.KCELL(1, C);
+    for (int m = 1; m <= n; ++m) {
+        int M = s.MREF(offset + m);
+        s.IPS(3, m) = M;
+        int col = static_cast<int>(fn * (s.MPOS(1, M) - x0) * fx + 1.0f);
+        int row = static_cast<int>(fn * (s.MPOS(2, M) - y0) * fy + 1.0f);
+        col = col < 1 ? 1 : (col > nsc ? nsc : col);
+        row = row < 1 ? 1 : (row > nsc ? nsc : row);
+        s.IPS(2, m) = (row - 1) * nsc + col;
+    }
+
+    // Counting sort of the slots by sub-cell: ISCH(1,k) is the start offset of
+    // sub-cell k in IPS row 1, ISCH(2,k) its number of molecules.
+    for (int k = 1; k <= nsub; ++k) s.ISCH(2, k) = 0;
+    for (int m = 1; m <= n; ++m) s.ISCH(2, s.IPS(2, m)) += 1;
+    int total = 0;
+    for (int k = 1; k <= nsub; ++k) {
+        s.ISCH(1, k) = total;
+        total += s.ISCH(2, k);
+        s.ISCH(2, k) = 0;
+    }
+    for (int m = 1; m <= n; ++m) {
+        int k = s.IPS(2, m);
+        s.ISCH(2, k) += 1;
+        s.IPS(1, s.ISCH(1, k) + s.ISCH(2, k)) = m;
+    }
+    return nsc;
+}
 
 }  // namespace vorta
