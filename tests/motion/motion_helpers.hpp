@@ -1,0 +1,129 @@
+// Small hand-made run states for the motion tests: a gas, a store with cells,
+// a single surface element, and an independent check of the cell index.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <initializer_list>
+#include <string>
+
+#include "core/constants.hpp"
+#include "core/run.hpp"
+
+namespace vorta::test {
+
+// One species per entry: mass [kg], rotational degrees of freedom, vibrational
+// temperature [K] (0: none). Diameter 4e-10 m, reference temperature 273 K, omega 0.75.
+struct SpeciesSpec {
+    float mass;
+    int rot = 0;
+    float thetav = 0;
+};
+
+inline void make_gas(Run& r, std::initializer_list<SpeciesSpec> species) {
+    Gas& g = r.gas;
+    g.NSPEC = static_cast<int>(species.size());
+    g.MAXVIB = 0;
+    for (const SpeciesSpec& sp : species)
+        if (sp.thetav > 0) g.MAXVIB = 1;
+    g.SFRAC.resize(g.NSPEC);
+    g.SPROP.resize(4, g.NSPEC);
+    g.SROT.resize(2, g.NSPEC);
+    g.NVIBM.resize(g.NSPEC);
+    g.VIBT.resize(std::max(1, g.MAXVIB), g.NSPEC);
+    int L = 0;
+    for (const SpeciesSpec& sp : species) {
+        ++L;
+        g.SFRAC(L) = 1.0f / static_cast<float>(g.NSPEC);
+        g.SPROP(1, L) = 4.0e-10f;
+        g.SPROP(2, L) = 273.0f;
+        g.SPROP(3, L) = 0.75f;
+        g.SPROP(4, L) = sp.mass;
+        g.SROT(1, L) = sp.rot;
+        g.SROT(2, L) = sp.rot > 0 ? 5 : 0;
+        g.NVIBM(L) = sp.thetav > 0 ? 1 : 0;
+        g.VIBT(1, L) = sp.thetav;
+    }
+    bool rot = false;
+    for (const SpeciesSpec& sp : species) rot = rot || sp.rot > 0;
+    r.store.NVEL = rot ? 4 : 3;
+    r.store.NIND = g.NSPEC > 1 ? 3 : 2;
+}
+
+// An empty store of capacity mnm for ncell cells (blocks of standard capacity).
+inline void make_store(Run& r, int mnm, int ncell) {
+    Store& s = r.store;
+    r.grid.NCELL = ncell;
+    s.MNM = mnm;
+    s.MMREF = static_cast<int>(6.0f * static_cast<float>(mnm));
+    s.NMOL = 0;
+    s.MPOS.resize(2, mnm);
+    s.MVEL.resize(s.NVEL, mnm);
+    s.MTIM.resize(mnm);
+    s.MIND.resize(s.NIND, mnm);
+    if (r.gas.MAXVIB > 0) s.MVIB.resize(r.gas.MAXVIB, mnm);
+    s.MREF.resize(s.MMREF);
+    s.KCELL.resize(3, ncell);
+    for (int C = 1; C <= ncell; ++C) {
+        s.KCELL(3, C) = mnm / ncell;
+        s.KCELL(1, C) = C == 1 ? 0 : s.KCELL(1, C - 1) + s.KCELL(3, C - 1);
+    }
+}
+
+// Empty sampling sums for nsel elements and nsurf surfaces.
+inline void make_sums(Run& r, int nsel, int nsurf) {
+    r.sums.SSUM.resize(Range(0, 6), std::max(1, nsel), r.gas.NSPEC);
+    r.sums.SADIA.resize(2, std::max(1, nsel));
+    r.sums.SFORCE.resize(3, std::max(1, nsurf));
+}
+
+// One surface of one element from (x1, y1) to (x2, y2) (the flow on its right)
+// with temperature code Ts and surface speeds VT (in-plane) and VW.
+inline void make_element(Run& r, float x1, float y1, float x2, float y2, float Ts, float VT = 0, float VW = 0) {
+    Geometry& g = r.geom;
+    r.prob.NSURF = 1;
+    r.prob.VSURF.resize(2, 1);
+    r.prob.VSURF(1, 1) = VT;
+    r.prob.VSURF(2, 1) = VW;
+    g.NPTOT = 2;
+    g.XPT.resize(2);
+    g.YPT.resize(2);
+    g.IPTSF.resize(2);
+    g.XPT(1) = x1, g.YPT(1) = y1, g.XPT(2) = x2, g.YPT(2) = y2;
+    g.IPTSF(1) = g.IPTSF(2) = 1;
+    g.NSEL = 1;
+    g.ISEL.resize(3, 1);
+    g.SEL.resize(9, 1);
+    float a = y2 - y1, b = -(x2 - x1), c = x2 * y1 - x1 * y2, L = std::sqrt(a * a + b * b);
+    g.ISEL(1, 1) = 1;
+    g.ISEL(2, 1) = 2;
+    g.ISEL(3, 1) = std::fabs(a) <= std::fabs(b) ? 1 : 2;
+    g.SEL(1, 1) = a, g.SEL(2, 1) = b, g.SEL(3, 1) = c, g.SEL(4, 1) = L;
+    g.SEL(5, 1) = a / L, g.SEL(6, 1) = b / L, g.SEL(7, 1) = L, g.SEL(8, 1) = L / 2, g.SEL(9, 1) = Ts;
+    make_sums(r, 1, 1);
+}
+
+// Every invariant of the cell index; an empty text when all hold.
+inline std::string index_fault(const Run& r) {
+    const Store& s = r.store;
+    const Table<int, 2>& K = s.KCELL;
+    long listed = 0;
+    for (int C = 1; C <= r.grid.NCELL; ++C) {
+        if (K(1, C) != (C == 1 ? 0 : K(1, C - 1) + K(3, C - 1))) return "block of cell " + std::to_string(C) + " not contiguous";
+        if (K(2, C) < 0 || K(2, C) > K(3, C)) return "count of cell " + std::to_string(C) + " out of its block";
+        for (int slot = K(1, C) + 1; slot <= K(1, C) + K(2, C); ++slot) {
+            int M = s.MREF(slot);
+            if (M < 1 || M > s.NMOL) return "slot " + std::to_string(slot) + " lists no molecule";
+            if (s.MIND(1, M) != slot) return "molecule " + std::to_string(M) + " does not point back to its slot";
+            if (std::abs(s.MIND(2, M)) != C) return "molecule " + std::to_string(M) + " listed in the wrong cell";
+        }
+        listed += K(2, C);
+    }
+    int last = r.grid.NCELL;
+    if (last > 0 && K(1, last) + K(3, last) > s.MMREF) return "blocks exceed MMREF";
+    if (listed != s.NMOL) return "listed " + std::to_string(listed) + " molecules of " + std::to_string(s.NMOL);
+    return "";
+}
+
+}  // namespace vorta::test
