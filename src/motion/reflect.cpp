@@ -1,10 +1,146 @@
 #include "motion/reflect.hpp"
 
-#include "core/errors.hpp"
+#include <cmath>
+
+#include "core/constants.hpp"
+#include "core/numerics.hpp"
 
 namespace vorta {
 
-void reflect_plane(Run&, int, int) {}
-void reflect_axi(Run&, int, int, float, float, float, float, float) {}
+namespace {
+
+// Velocity of a molecule at the hit point, split along the element:
+// in-plane (u, v) and the third component w.
+struct HitVelocity {
+    float u, v, w;
+};
+
+// Vibrational modes of species L (none when no species vibrates).
+int modes(const Run& r, int L) { return r.gas.MAXVIB > 0 ? r.gas.NVIBM(L) : 0; }
+
+// Energy of molecule N relative to the surface [J]: translational energy in the
+// surface frame plus rotational and vibrational energy.
+double internal_energy(const Run& r, int N, int L) {
+    const Store& s = r.store;
+    double e = 0.0;
+    if (s.NVEL == 4) e += s.MVEL(4, N);
+    for (int m = 1; m <= modes(r, L); ++m)
+        e += static_cast<double>(s.MVIB(m, N)) * BOLTZD * r.gas.VIBT(m, L);
+    return e;
+}
+
+// Incident sums, re-emission by the element's model and reflected sums, for
+// molecule N hitting element s with weight W. The in-plane velocity c (and the
+// third component) are replaced by the reflected ones. (x, y) is the hit point
+// in the meridian plane, used for the moment in plane flow; VW is the
+// out-of-plane speed of the surface at the hit point.
+template <bool AXI>
+void reflect(Run& r, int N, int s, HitVelocity& c, float x, float y, float W, float VW) {
+    Store& st = r.store;
+    const Geometry& g = r.geom;
+    Sums& sums = r.sums;
+    int L = st.NIND == 3 ? st.MIND(3, N) : 1;
+    int isf = g.IPTSF(g.ISEL(1, s));
+    double m = r.gas.SPROP(4, L);
+    double mW = m * W;
+    float nx = g.SEL(5, s), ny = g.SEL(6, s);
+    float VT = r.prob.VSURF(1, isf);
+
+    // Incident molecule: normal and tangential components along n and t = (ny, -nx).
+    float vn = nx * c.u + ny * c.v;
+    float vt = ny * c.u - nx * c.v;
+    if (AXI) {
+        sums.SFORCE(1, isf) += mW * c.u;
+    } else {
+        sums.SFORCE(1, isf) += m * c.u;
+        sums.SFORCE(2, isf) += m * c.v;
+        sums.SFORCE(3, isf) += m * (static_cast<double>(y) * c.u - static_cast<double>(x) * c.v);
+    }
+    double dvt = static_cast<double>(vt) - VT, dw = static_cast<double>(c.w) - VW;
+    double E = W * (0.5 * m * (static_cast<double>(vn) * vn + dvt * dvt + dw * dw) + internal_energy(r, N, L));
+    sums.SSUM(0, s, L) += 1.0;
+    sums.SSUM(1, s, L) += W;
+    sums.SSUM(2, s, L) += -mW * vn;
+    sums.SSUM(3, s, L) += mW * dvt;
+    sums.SSUM(4, s, L) += mW * dw;
+    sums.SSUM(5, s, L) += E;
+
+    // Re-emission: diffuse at the surface temperature, diffuse adiabatic with the
+    // temperature of the energy brought in so far, or specular.
+    float Ts = g.SEL(9, s);
+    float vn_out, vt_out, w_out;
+    if (Ts > 0.0f || Ts < -1.5f) {
+        float T = Ts;
+        if (Ts < -1.5f) {
+            // Zero heat transfer: the element re-emits at the temperature that
+            // carries away, on average, the energy that the incident molecules bring.
+            int zeta = r.gas.SROT(1, L);
+            sums.SADIA(1, s) += W * (zeta + 4);
+            sums.SADIA(2, s) += E;
+            T = static_cast<float>(2.0 * sums.SADIA(2, s) / (BOLTZD * sums.SADIA(1, s)));
+            for (int k = 1; k <= modes(r, L); ++k) {
+                float xv = r.gas.VIBT(k, L) / T;
+                if (xv < 50.0f) sums.SADIA(1, s) += W * 2.0f * xv / (std::exp(xv) - 1.0f);
+            }
+        }
+        // Flux-weighted half-Maxwellian at T, relative to the moving surface.
+        float b = std::sqrt(BOLTZ2 * T / static_cast<float>(m));
+        vn_out = std::sqrt(-std::log(random(r))) * b;
+        float a1, a2;
+        normal_pair(r, a1, a2, b);
+        vt_out = VT + a1;
+        w_out = a2 + VW;
+        if (st.NVEL == 4 && r.gas.SROT(1, L) > 0) st.MVEL(4, N) = rot_energy(r, L, T);
+        for (int k = 1; k <= modes(r, L); ++k) st.MVIB(k, N) = vib_level(r, L, T, k);
+    } else {
+        vn_out = -vn;
+        vt_out = vt;
+        w_out = c.w;
+    }
+    c.u = vn_out * nx + vt_out * ny;
+    c.v = vn_out * ny - vt_out * nx;
+    c.w = w_out;
+
+    // Reflected molecule, subtracted.
+    if (AXI) {
+        sums.SFORCE(1, isf) -= mW * c.u;
+    } else {
+        sums.SFORCE(1, isf) -= m * c.u;
+        sums.SFORCE(2, isf) -= m * c.v;
+        sums.SFORCE(3, isf) -= m * (static_cast<double>(y) * c.u - static_cast<double>(x) * c.v);
+    }
+    dvt = static_cast<double>(vt_out) - VT;
+    dw = static_cast<double>(w_out) - VW;
+    sums.SSUM(2, s, L) += mW * vn_out;
+    sums.SSUM(3, s, L) -= mW * dvt;
+    sums.SSUM(4, s, L) -= mW * dw;
+    sums.SSUM(6, s, L) -=
+        W * (0.5 * m * (static_cast<double>(vn_out) * vn_out + dvt * dvt + dw * dw) + internal_energy(r, N, L));
+}
+
+}  // namespace
+
+void reflect_plane(Run& r, int N, int s) {
+    Store& st = r.store;
+    HitVelocity c{st.MVEL(1, N), st.MVEL(2, N), st.MVEL(3, N)};
+    int isf = r.geom.IPTSF(r.geom.ISEL(1, s));
+    reflect<false>(r, N, s, c, st.MPOS(1, N), st.MPOS(2, N), 1.0f, r.prob.VSURF(2, isf));
+    st.MVEL(1, N) = c.u;
+    st.MVEL(2, N) = c.v;
+    st.MVEL(3, N) = c.w;
+}
+
+void reflect_axi(Run& r, int N, int s, float x, float y, float z, float rh, float W) {
+    Store& st = r.store;
+    // Turn the velocity from the frame of the start point into the frame of the
+    // hit point: radial and circumferential components there.
+    float u = st.MVEL(1, N), v = st.MVEL(2, N), w = st.MVEL(3, N);
+    HitVelocity c{u, (w * z + v * y) / rh, (w * y - v * z) / rh};
+    int isf = r.geom.IPTSF(r.geom.ISEL(1, s));
+    reflect<true>(r, N, s, c, x, rh, W, r.prob.VSURF(2, isf) * rh);
+    st.MVEL(1, N) = c.u;
+    st.MVEL(2, N) = c.v;
+    st.MVEL(3, N) = c.w;
+}
 
 }  // namespace vorta
