@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace vorta::fmt {
 
@@ -10,6 +11,12 @@ namespace {
 
 std::string fit(std::string s, int w) {
     if (w <= 0) return s;
+    // The zero before the point of a number below 1 is optional: drop it when
+    // that makes the number fit (-0.100000E-04 -> -.100000E-04).
+    if (static_cast<int>(s.size()) > w) {
+        std::size_t z = s[0] == '-' ? 1 : 0;
+        if (s.size() > z + 1 && s[z] == '0' && s[z + 1] == '.') s.erase(z, 1);
+    }
     if (static_cast<int>(s.size()) > w) return std::string(static_cast<std::size_t>(w), '*');
     return std::string(static_cast<std::size_t>(w) - s.size(), ' ') + s;
 }
@@ -40,7 +47,12 @@ std::string general(double x, int w, int d) {
     // Decimal exponent after rounding to d significant digits.
     std::string e = printf_str("%.*e", d - 1, a);
     int k = std::atoi(e.c_str() + e.find('e') + 1) + 1;  // 10^(k-1) <= |x| < 10^k
-    if (k >= 0 && k <= d) return fit(printf_str("%.*f", d - k, x) + "    ", w);
+    if (k >= 0 && k <= d) {
+        // Fixed form; with no decimals left the point still shows (123457.).
+        std::string f = printf_str("%.*f", d - k, x);
+        if (d == k) f += '.';
+        return fit(f + "    ", w);
+    }
     // Exponent form with the mantissa in [0.1, 1), as the classic G edit descriptor.
     double m = a / std::pow(10.0, k);
     std::string ms = printf_str("%.*f", d, m);
@@ -49,8 +61,9 @@ std::string general(double x, int w, int d) {
         ++k;
         ms = printf_str("%.*f", d, m);
     }
+    // A three-digit exponent takes the place of the letter (0.100000+101).
     char ex[16];
-    std::snprintf(ex, sizeof ex, "E%+03d", k);
+    std::snprintf(ex, sizeof ex, k > 99 || k < -99 ? "%+04d" : "E%+03d", k);
     std::string s = (x < 0 ? "-" : "") + ms + ex;
     return fit(s, w);
 }
