@@ -1,0 +1,286 @@
+// Collisions: pair selection bookkeeping, partner search, conservation in every
+// collision, internal energy limits and the energy-fraction sampler.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "collide/box.hpp"
+#include "collide/collide.hpp"
+#include "core/errors.hpp"
+
+namespace vorta {
+namespace {
+
+// Total momentum (3 components) and total energy (translational, rotational
+// and vibrational) of the molecules of the run, in double precision.
+struct Totals {
+    double p[3] = {0, 0, 0};
+    double e = 0;
+};
+
+Totals totals(const Run& r) {
+    Totals t;
+    const Store& s = r.store;
+    const Gas& g = r.gas;
+    for (int N = 1; N <= s.NMOL; ++N) {
+        int L = s.NIND == 3 ? s.MIND(3, N) : 1;
+        double m = g.SPROP(4, L);
+        for (int k = 1; k <= 3; ++k) {
+            t.p[k - 1] += m * s.MVEL(k, N);
+            t.e += 0.5 * m * s.MVEL(k, N) * s.MVEL(k, N);
+        }
+        if (s.NVEL == 4) t.e += s.MVEL(4, N);
+        for (int v = 1; v <= g.MAXVIB && v <= g.NVIBM(L); ++v)
+            t.e += static_cast<double>(s.MVIB(v, N)) * BOLTZD * g.VIBT(v, L);
+    }
+    return t;
+}
+
+// Forces exactly one selection in cell C at the next collide(): the cell's time
+// lags by one interval, the remainder makes one pair, and a tiny largest
+// sigma*c_r makes the selected pair collide for certain.
+void force_one_selection(Run& r, int C) {
+    r.grid.RCELL(9, C) = r.clock.TFLOW - 2.0f * r.grid.RCELL(10, C);
+    r.grid.RCELL(11, C) = 1.0e-30f;
+    r.grid.RCELL(12, C) = 1.5f;
+}
+
+TEST(Collide, EveryCollisionConservesMomentumAndEnergy) {
+    struct Case {
+        int gas;
+        float T;
+        float vscale;     // spread of the random velocities [m/s]
+        bool fast_vib;    // vibrational collision number 1 (C2 < 0)
+    };
+    for (Case c : {Case{3, 300, 500, false}, Case{2, 300, 500, false}, Case{1, 300, 500, false},
+                   Case{6, 2000, 2000, false}, Case{6, 3000, 3000, true}, Case{6, 3000, 40000, true}}) {
+        vorta::Run r;
+        test::BoxSpec b;
+        b.gas = c.gas;
+        b.T = c.T;
+        b.per_cell = 2;
+        test::make_box(r, b);
+        test::set_step(r, 1.0e-6f);
+        if (c.fast_vib)
+            for (int L = 1; L <= r.gas.NSPEC; ++L) {
+                r.gas.VIBC(1, 1, L) = 1.0f;
+                r.gas.VIBC(2, 1, L) = -1.0f;
+            }
+        Store& s = r.store;
+        int collisions = 0, max_level = 0;
+        for (int trial = 0; trial < 2000; ++trial) {
+            // Fresh random pair state.
+            for (int N = 1; N <= 2; ++N) {
+                if (s.NIND == 3) s.MIND(3, N) = test::draw_species(r);
+                for (int k = 1; k <= 3; ++k) s.MVEL(k, N) = (2.0f * random(r) - 1.0f) * c.vscale;
+                int L = s.NIND == 3 ? s.MIND(3, N) : 1;
+                if (s.NVEL == 4) s.MVEL(4, N) = r.gas.SROT(1, L) > 0 ? rot_energy(r, L, c.T) : 0.0f;
+                for (int v = 1; v <= r.gas.MAXVIB; ++v)
+                    s.MVIB(v, N) = v <= r.gas.NVIBM(L) ? vib_level(r, L, c.T, v) : 0;
+            }
+            Totals before = totals(r);
+            double ncol = r.clock.CCOLL;
+            r.clock.TFLOW += r.clock.DTM;
+            force_one_selection(r, 1);
+            collide(r);
+            Totals after = totals(r);
+            if (r.clock.CCOLL > ncol) ++collisions;
+            double pscale = 0;
+            for (int k = 0; k < 3; ++k) pscale += std::fabs(before.p[k]);
+            pscale += 2.0 * r.gas.SPROP(4, 1) * c.vscale;
+            for (int k = 0; k < 3; ++k) ASSERT_NEAR(after.p[k], before.p[k], 1.0e-6 * pscale) << "gas " << c.gas;
+            ASSERT_NEAR(after.e, before.e, 1.0e-5 * before.e) << "gas " << c.gas << " trial " << trial;
+            for (int v = 1; v <= r.gas.MAXVIB; ++v)
+                for (int N = 1; N <= 2; ++N) max_level = std::max(max_level, static_cast<int>(s.MVIB(v, N)));
+        }
+        // Almost every forced selection collides (a pair may find no partner in 20 draws).
+        EXPECT_GT(collisions, 1990) << "gas " << c.gas;
+        EXPECT_LE(max_level, 127);
+        if (c.vscale > 10000) {
+            EXPECT_EQ(max_level, 127) << "the cap should be reached at this energy";
+        }
+    }
+}
+
+TEST(Collide, PairCountsAndCellTimeBookkeeping) {
+    vorta::Run r;
+    test::BoxSpec b;
+    b.nx = 3;
+    b.per_cell = 2;
+    test::make_box(r, b);
+    test::set_step(r, 1.0e-5f);
+    Store& s = r.store;
+    // Cell 1 keeps one molecule (move the other to cell 3); cell 2 keeps its pair
+    // with equal velocities, so every selection returns to the remainder.
+    s.MIND(2, 2) = 3;
+    reindex(r);
+    for (int k = 1; k <= 3; ++k) s.MVEL(k, 4) = s.MVEL(k, 3);
+    for (int C = 1; C <= 3; ++C) r.grid.RCELL(12, C) = 2.25f;
+    r.clock.TFLOW = 0.6e-5f;  // lags by more than the half interval
+    collide(r);
+    for (int C = 1; C <= 3; ++C) EXPECT_FLOAT_EQ(r.grid.RCELL(9, C), 1.0e-5f) << "whole interval, cell " << C;
+    // Cell 1: one molecule keeps the whole pair count, expected pairs added.
+    double added = 1 * 0.5 * 1 * r.prob.FNUM * r.grid.RCELL(11, 1) * 1.0e-5 / r.grid.RCELL(1, 1);
+    EXPECT_NEAR(r.grid.RCELL(12, 1), 2.25 + added, 1e-5);
+    // Cell 2: identical velocities; each selection is returned (n + fraction).
+    double added2 = 2 * 0.5 * 2 * r.prob.FNUM * r.grid.RCELL(11, 2) * 1.0e-5 / r.grid.RCELL(1, 2);
+    EXPECT_NEAR(r.grid.RCELL(12, 2), 2.25 + added2, 1e-5);
+    EXPECT_EQ(r.sums.CNCOL(2), 0.0);
+    // A cell is skipped while its time lags by no more than the half interval.
+    r.clock.TFLOW = 1.4e-5f;
+    collide(r);
+    EXPECT_FLOAT_EQ(r.grid.RCELL(9, 1), 1.0e-5f);
+}
+
+// Three molecules in a cell of 14 x 14 sub-cells: A and B are neighbours with the
+// same velocity (a pair of them never collides), C is far away. One selection per
+// trial: only when C is drawn first (1 in 3) does its empty neighbourhood send the
+// search to the whole cell, and only then is there a collision.
+TEST(Collide, PartnerComesFromTheNearestRingElseTheWholeCell) {
+    for (int gap : {1, 2}) {  // B in the 8-ring, then in the 16-ring
+        vorta::Run r;
+        test::BoxSpec b;
+        b.per_cell = 3;
+        b.ratio = 0.015f;  // NSC = INT(sqrt(3 / 0.015)) = 14
+        test::make_box(r, b);
+        test::set_step(r, 1.0e-6f);
+        Store& s = r.store;
+        float h = b.dx / 14.0f;
+        float pos[3][2] = {{0.5f * h, 0.5f * h}, {(0.5f + gap) * h, (0.5f + gap) * h}, {13.5f * h, 13.5f * h}};
+        int collisions = 0;
+        double far = std::hypot(13.0 * h, 13.0 * h);
+        const int trials = 600;
+        for (int t = 0; t < trials; ++t) {
+            for (int N = 1; N <= 3; ++N) {
+                s.MPOS(1, N) = pos[N - 1][0];
+                s.MPOS(2, N) = pos[N - 1][1];
+            }
+            for (int k = 1; k <= 3; ++k) {
+                s.MVEL(k, 1) = s.MVEL(k, 2) = 100.0f * k;
+                s.MVEL(k, 3) = -200.0f * k;
+            }
+            double before = r.sums.CNCOL(1), sep = r.sums.CSEP(1);
+            r.clock.TFLOW += r.clock.DTM;
+            force_one_selection(r, 1);
+            collide(r);
+            ASSERT_EQ(r.store.NSC, 14);
+            if (r.sums.CNCOL(1) > before) {
+                ++collisions;
+                double d = r.sums.CSEP(1) - sep;
+                EXPECT_GT(d, far - gap * 1.5 * h) << "only C collides, with A or B";
+            }
+        }
+        double expect = trials / 3.0, sd = std::sqrt(trials * (1.0 / 3.0) * (2.0 / 3.0));
+        EXPECT_NEAR(collisions, expect, 5 * sd) << "gap " << gap;
+    }
+}
+
+TEST(Collide, LoneMoleculeWithEmptyRingsTakesAPartnerFromTheWholeCell) {
+    vorta::Run r;
+    test::BoxSpec b;
+    b.per_cell = 2;
+    b.ratio = 0.01f;  // NSC = 14: the two molecules are far apart
+    test::make_box(r, b);
+    test::set_step(r, 1.0e-6f);
+    Store& s = r.store;
+    s.MPOS(1, 1) = s.MPOS(2, 1) = 0.01f * b.dx;
+    s.MPOS(1, 2) = s.MPOS(2, 2) = 0.99f * b.dx;
+    for (int t = 0; t < 50; ++t) {
+        r.clock.TFLOW += r.clock.DTM;
+        force_one_selection(r, 1);
+        collide(r);
+    }
+    EXPECT_EQ(r.sums.CNCOL(1), 50.0);
+    EXPECT_NEAR(r.sums.CSEP(1) / 50.0, std::hypot(0.98 * b.dx, 0.98 * b.dx), 1e-9);
+}
+
+TEST(Collide, SingleSpeciesSplitsRelativeVelocityEquallyAndCountsNoPairs) {
+    vorta::Run r;
+    test::BoxSpec b;
+    b.per_cell = 2;
+    test::make_box(r, b);
+    test::set_step(r, 1.0e-6f);
+    r.sums.CPAIR.fill(0.0);
+    Store& s = r.store;
+    float v1[3] = {300, -100, 50}, v2[3] = {-100, 200, 0};
+    for (int k = 1; k <= 3; ++k) s.MVEL(k, 1) = v1[k - 1], s.MVEL(k, 2) = v2[k - 1];
+    r.clock.TFLOW += r.clock.DTM;
+    force_one_selection(r, 1);
+    collide(r);
+    ASSERT_EQ(r.sums.CNCOL(1), 1.0);
+    for (int k = 1; k <= 3; ++k) {
+        float cm = 0.5f * (v1[k - 1] + v2[k - 1]);
+        EXPECT_NEAR(s.MVEL(k, 1) - cm, -(s.MVEL(k, 2) - cm), 1e-3);
+    }
+    float cr0 = std::sqrt(400.f * 400.f + 300.f * 300.f + 50.f * 50.f);
+    float cr1 = std::hypot(std::hypot(s.MVEL(1, 1) - s.MVEL(1, 2), s.MVEL(2, 1) - s.MVEL(2, 2)), s.MVEL(3, 1) - s.MVEL(3, 2));
+    EXPECT_NEAR(cr1, cr0, 1e-3);
+    EXPECT_EQ(r.sums.CPAIR(1, 1), 0.0);
+}
+
+TEST(Collide, MixturesCountEveryPairBothWays) {
+    vorta::Run r;
+    test::BoxSpec b;
+    b.gas = 1;
+    b.per_cell = 200;
+    test::make_box(r, b);
+    test::set_step(r, 2.0e-6f);
+    for (int i = 0; i < 20; ++i) {
+        r.clock.TFLOW += r.clock.DTM;
+        collide(r);
+    }
+    double sum = 0;
+    for (int L = 1; L <= 2; ++L)
+        for (int M = 1; M <= 2; ++M) sum += r.sums.CPAIR(L, M);
+    EXPECT_GT(r.sums.CNCOL(1), 100.0);
+    EXPECT_EQ(sum, 2.0 * r.sums.CNCOL(1));
+    EXPECT_EQ(r.sums.CPAIR(1, 2), r.sums.CPAIR(2, 1));
+    EXPECT_EQ(std::fmod(r.sums.CPAIR(1, 1), 2.0), 0.0);
+}
+
+TEST(Collide, ReactingGasStopsWithAClearMessage) {
+    vorta::Run r;
+    test::BoxSpec b;
+    b.gas = 4;
+    b.per_cell = 50;
+    b.T = 5000;
+    test::make_box(r, b);
+    test::set_step(r, 1.0e-6f);
+    r.clock.TFLOW += r.clock.DTM;
+    try {
+        for (int i = 0; i < 10; ++i) {
+            r.clock.TFLOW += r.clock.DTM;
+            collide(r);
+        }
+        FAIL() << "no collision reached the reactions";
+    } catch (const Fatal& e) {
+        EXPECT_STREQ(e.what(), "Chemical reactions are not yet available in this version");
+    }
+}
+
+// The sampler's distribution x^a (1-x)^b is the Beta(a+1, b+1) distribution.
+TEST(LbRatio, MeanAndSpreadMatchTheEnergyFractionDistribution) {
+    struct Case {
+        float a, b;
+    };
+    for (Case c : {Case{1.0f, 0.5f}, Case{0.5f, 0.25f}, Case{2.0f, 1.0f}, Case{0.0f, 0.5f}, Case{1.0f, 0.0f},
+                   Case{0.0f, 0.0f}}) {
+        vorta::Run r;
+        const int n = 40000;
+        double sum = 0, sum2 = 0;
+        for (int i = 0; i < n; ++i) {
+            float x = lb_ratio(r, c.a, c.b);
+            ASSERT_GE(x, 0.0f);
+            ASSERT_LT(x, 1.0f);
+            sum += x;
+            sum2 += x * x;
+        }
+        double al = c.a + 1.0, be = c.b + 1.0;
+        double mean = al / (al + be), var = al * be / ((al + be) * (al + be) * (al + be + 1.0));
+        EXPECT_NEAR(sum / n, mean, 5.0 * std::sqrt(var / n)) << "a " << c.a << " b " << c.b;
+        EXPECT_NEAR(sum2 / n - (sum / n) * (sum / n), var, 0.05 * var) << "a " << c.a << " b " << c.b;
+    }
+}
+
+}  // namespace
+}  // namespace vorta
