@@ -1,11 +1,393 @@
+// Surface geometry: grid constants, surface elements, fans of rays and vertex
+// groups at the corners, side lines of the element strips, entry elements of
+// the stream sides and the surface sampling sums.
 #include "grid/surfaces.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/constants.hpp"
 #include "core/errors.hpp"
+#include "core/format.hpp"
+#include "core/loop.hpp"
 
 namespace vorta {
 
-void set_surfaces(Run&) { throw Fatal("set_surfaces: not yet built"); }
-float corner_angle(float, float, float, float) { return 0; }
-Point2 ray_end(Point2, Point2, Point2, float, float, float) { return {}; }
+float corner_angle(float a1, float b1, float a2, float b2) {
+    return std::atan2(a1 * b2 - a2 * b1, a1 * a2 + b1 * b2);
+}
+
+Point2 ray_end(Point2 E, Point2 S, Point2 P, float D, float c1, float c2) {
+    // Unit normals of the elements before and after the corner.
+    const float u1x = (E.x - P.x) / D, u1y = (E.y - P.y) / D;
+    const float u2x = (S.x - P.x) / D, u2y = (S.y - P.y) / D;
+    const float det = u1x * u2y - u2x * u1y;
+    float vx, vy;
+    if (std::fabs(det) <= 1.0e-5f) {
+        // Parallel or opposed normals: turn the first normal by arccos(c1).
+        const float pi = 3.141593f;
+        float th = std::atan2(u1y, u1x);
+        if (th < 0.0f) th += 2.0f * pi;
+        th += std::acos(std::clamp(c1, -1.0f, 1.0f));
+        if (th > 2.0f * pi) th -= 2.0f * pi;
+        vx = std::cos(th);
+        vy = std::sin(th);
+    } else {
+        // The direction with v.u1 = c1 and v.u2 = c2.
+        vx = (c1 * u2y - c2 * u1y) / det;
+        vy = (u1x * c2 - u2x * c1) / det;
+    }
+    return {P.x + D * vx, P.y + D * vy};
+}
+
+namespace {
+
+// A message box for data the user can correct, then the stop.
+[[noreturn]] void geometry_error(Run& r, const std::string& text) {
+    r.kit->message_box("Geometry Error in Data", text, ICON_ERROR);
+    throw Fatal(text);
+}
+
+std::string point_text(float x, float y) { return "(" + fmt::free(x) + ", " + fmt::free(y) + ")"; }
+
+// A line through P and R built as the start side line of an element starting at P.
+void start_line(float* L, Point2 P, Point2 R) {
+    L[0] = P.y - R.y;
+    L[1] = -(P.x - R.x);
+    L[2] = P.x * R.y - R.x * P.y;
+}
+// A line through P and R built as the end side line of an element ending at P.
+void end_line(float* L, Point2 P, Point2 R) {
+    L[0] = R.y - P.y;
+    L[1] = -(R.x - P.x);
+    L[2] = R.x * P.y - P.x * R.y;
+}
+
+// One end of an open surface on a stream side.
+struct SideEnd {
+    float pos;  // y on an x side, x on a y side [m]
+    int kind;   // 0 a surface starts here, 1 a surface ends here
+};
+
+}  // namespace
+
+void set_surfaces(Run& r) {
+    Problem& p = r.prob;
+    Geometry& g = r.geom;
+
+    // Grid constants of the working section.
+    if (p.NDIVX < 1 || p.NDIVY < 1)
+        throw Fatal("The working section needs at least one division in x and in y (NDIVX = " +
+                    std::to_string(p.NDIVX) + ", NDIVY = " + std::to_string(p.NDIVY) + ")");
+    if (!(p.XMAX > p.XMIN) || !(p.YMAX > p.YMIN))
+        throw Fatal("The working section must have XMAX > XMIN and YMAX > YMIN");
+    g.XLEN = p.XMAX - p.XMIN;
+    g.YLEN = p.YMAX - p.YMIN;
+    g.DXB = g.XLEN / static_cast<float>(p.NDIVX);
+    g.DYB = g.YLEN / static_cast<float>(p.NDIVY);
+    g.NBASE = p.NDIVX * p.NDIVY;
+    g.FANANG = PI / 9.0f;
+    g.GTOL = GTOL_FACTOR * (g.DXB + g.DYB);
+    const float GTOL = g.GTOL;
+
+    // Counts of points and elements; the surface data must give proper elements.
+    const int NSURF = p.NSURF;
+    g.ISURF.resize(2, NSURF);
+    g.ISSEL.resize(2, NSURF);
+    g.NPTOT = 0;
+    g.NSEL = 0;
+    for (int s = 1; s <= NSURF; ++s) {
+        if (p.NPTS(s) < 2)
+            geometry_error(r, "Surface" + fmt::integer(s, 4) + " has " + std::to_string(p.NPTS(s)) +
+                                  " points; a surface needs at least 2.");
+        if (!(p.DEPTH(s) > 0.0f))
+            geometry_error(r, "Surface" + fmt::integer(s, 4) + " has a depth of the surface region of " +
+                                  fmt::free(p.DEPTH(s)) + "; the depth must be positive.");
+        if (p.NLAY(s) < 2)
+            geometry_error(r, "Surface" + fmt::integer(s, 4) + " has " + std::to_string(p.NLAY(s)) +
+                                  " cell layers; a surface region needs at least 2.");
+        for (int q = 1; q < p.NPTS(s); ++q)
+            if (p.XSI(q, s) == p.XSI(q + 1, s) && p.YSI(q, s) == p.YSI(q + 1, s))
+                geometry_error(r, "Surface" + fmt::integer(s, 4) + " has equal consecutive points " +
+                                      std::to_string(q) + " and " + std::to_string(q + 1) + " at " +
+                                      point_text(p.XSI(q, s), p.YSI(q, s)) +
+                                      "; an element of zero length has no direction.");
+        g.ISURF(1, s) = g.NPTOT;
+        g.ISSEL(1, s) = p.NPTS(s) - 1;
+        g.ISSEL(2, s) = g.NSEL;
+        g.NPTOT += p.NPTS(s);
+        g.NSEL += p.NPTS(s) - 1;
+    }
+    const int NPTOT = g.NPTOT, NSEL = g.NSEL;
+    g.XPT.resize(NPTOT);
+    g.YPT.resize(NPTOT);
+    g.IPTSF.resize(NPTOT);
+    g.ISEL.resize(3, NSEL);
+    g.SEL.resize(9, NSEL);
+    g.SELS.resize(3, NSEL);
+    g.SELE.resize(3, NSEL);
+    r.sums.SSUM.resize(Range(0, 6), NSEL, r.gas.NSPEC);
+    r.sums.SADIA.resize(2, NSEL);
+    r.sums.SFORCE.resize(3, NSURF);
+
+    // Temporaries: corner angle of every point, and the offset points of the
+    // elements of the current surface (index 0 and NPTS are the virtual elements
+    // that stand for the boundary at the ends of an open surface).
+    std::vector<float> angle(NPTOT + 1, 0.0f);
+    std::vector<std::vector<Point2>> ray(NPTOT + 1);  // ray ends of each point, by increasing angle
+    std::vector<Point2> off_start(p.MXPTS + 1), off_end(p.MXPTS + 1);
+    std::vector<float> na(p.MXPTS + 1), nb(p.MXPTS + 1);  // element normals (not unit)
+
+    auto on_boundary = [&](float x, float y) {
+        return std::fabs(x - p.XMAX) < GTOL || std::fabs(x - p.XMIN) < GTOL || std::fabs(y - p.YMIN) < GTOL ||
+               std::fabs(y - p.YMAX) < GTOL;
+    };
+
+    int kel = 0;  // global element counter
+    for (int s = 1; s <= NSURF; ++s) {
+        const int n = p.NPTS(s);
+        const float D = p.DEPTH(s);
+        const float x1 = p.XSI(1, s), y1 = p.YSI(1, s);
+        const float xN = p.XSI(n, s), yN = p.YSI(n, s);
+
+        // Open when both ends lie on the boundary; closed when the ends coincide.
+        if (on_boundary(x1, y1) && on_boundary(xN, yN)) {
+            g.ISURF(2, s) = 0;
+        } else if (std::hypot(xN - x1, yN - y1) < 2.0f * GTOL) {
+            g.ISURF(2, s) = 1;
+        } else {
+            geometry_error(r, "Surface" + fmt::integer(s, 4) + " is neither open or closed!  " +
+                                  "(A closed surface requires coincident endpoints. Open surface must begin "
+                                  "and end on a boundary.)");
+        }
+        const bool open = g.ISURF(2, s) == 0;
+
+        // Virtual elements along the boundary at the two ends of an open surface;
+        // at a corner of the working section the y side wins.
+        if (open) {
+            auto sides = [&](float x, float y, auto&& set) {
+                if (std::fabs(x - p.XMIN) < GTOL) set(1);
+                if (std::fabs(x - p.XMAX) < GTOL) set(2);
+                if (std::fabs(y - p.YMIN) < GTOL) set(3);
+                if (std::fabs(y - p.YMAX) < GTOL) set(4);
+            };
+            sides(x1, y1, [&](int side) {
+                switch (side) {
+                    case 1: na[0] = 0; nb[0] = -1; off_end[0] = {p.XMIN, y1 - D}; break;
+                    case 2: na[0] = 0; nb[0] = 1; off_end[0] = {p.XMAX, y1 + D}; break;
+                    case 3: na[0] = 1; nb[0] = 0; off_end[0] = {x1 + D, p.YMIN}; break;
+                    default: na[0] = -1; nb[0] = 0; off_end[0] = {x1 - D, p.YMAX}; break;
+                }
+                off_start[0] = off_end[0];
+            });
+            sides(xN, yN, [&](int side) {
+                switch (side) {
+                    case 1: na[n] = 0; nb[n] = 1; off_start[n] = {p.XMIN, yN + D}; break;
+                    case 2: na[n] = 0; nb[n] = -1; off_start[n] = {p.XMAX, yN - D}; break;
+                    case 3: na[n] = -1; nb[n] = 0; off_start[n] = {xN - D, p.YMIN}; break;
+                    default: na[n] = 1; nb[n] = 0; off_start[n] = {xN + D, p.YMAX}; break;
+                }
+                off_end[n] = off_start[n];
+            });
+        }
+
+        // Points and elements with their lines, normals, areas and distances along the surface.
+        for (int q = 1; q <= n; ++q) {
+            const int gp = g.ISURF(1, s) + q;
+            g.XPT(gp) = p.XSI(q, s);
+            g.YPT(gp) = p.YSI(q, s);
+            g.IPTSF(gp) = s;
+            if (q == n) break;
+            ++kel;
+            const float xa = p.XSI(q, s), ya = p.YSI(q, s), xb = p.XSI(q + 1, s), yb = p.YSI(q + 1, s);
+            const float a = yb - ya, b = -(xb - xa), c = xb * ya - xa * yb;
+            const float L = std::sqrt(a * a + b * b);
+            na[q] = a;
+            nb[q] = b;
+            off_start[q] = {xa + a * D / L, ya + b * D / L};
+            off_end[q] = {xb + a * D / L, yb + b * D / L};
+            g.SEL(1, kel) = a;
+            g.SEL(2, kel) = b;
+            g.SEL(3, kel) = c;
+            g.SEL(4, kel) = L;
+            g.SEL(5, kel) = a / L;
+            g.SEL(6, kel) = b / L;
+            g.SEL(7, kel) = r.prob.IAXI == 1 ? PI * (ya + yb) * L : L;
+            g.SEL(8, kel) = q == 1 ? 0.5f * L : g.SEL(8, kel - 1) + 0.5f * (g.SEL(4, kel - 1) + L);
+            g.SEL(9, kel) = p.TSURF(s);
+            g.ISEL(1, kel) = gp;
+            g.ISEL(2, kel) = gp + 1;
+            g.ISEL(3, kel) = std::fabs(a) <= std::fabs(b) ? 1 : 2;
+        }
+
+        // Corner angles: a closed surface keeps the corner of its closing point at its last point.
+        for (int q = 1; q <= n; ++q) {
+            const int gp = g.ISURF(1, s) + q;
+            int before = q - 1, after = q;
+            if (q == 1 && !open) continue;
+            if (q == n && !open) after = 1;
+            angle[gp] = corner_angle(na[before], nb[before], na[after], nb[after]);
+        }
+
+        // Rays from every point (none from the first point of a closed surface).
+        for (int q = 1; q <= n; ++q) {
+            if (q == 1 && !open) continue;
+            const int gp = g.ISURF(1, s) + q;
+            const Point2 P{g.XPT(gp), g.YPT(gp)};
+            const int after = (q == n && !open) ? 1 : q;
+            const Point2 E = off_end[q - 1], S = off_start[after];
+            const float ang = angle[gp];
+            const int nfan = ang > g.FANANG ? static_cast<int>(ang / g.FANANG) : 0;
+            auto& rays = ray[gp];
+            if (nfan == 0) {
+                if (open && q == 1) {
+                    rays.push_back(off_end[0]);
+                } else if (open && q == n) {
+                    rays.push_back(off_start[n]);
+                } else if (std::hypot(E.x - S.x, E.y - S.y) < GTOL) {
+                    rays.push_back(S);
+                } else {
+                    const float c = std::cos(std::fabs(ang) / 2.0f);
+                    rays.push_back(ray_end(E, S, P, D, c, c));
+                }
+            } else {
+                // The spare angle goes to the boundary side at the ends of an open
+                // surface and is split equally elsewhere.
+                const float rem = ang - static_cast<float>(nfan) * g.FANANG;
+                const float w = (open && q == 1) ? 0.0f : (open && q == n) ? 1.0f : 0.5f;
+                for (int j = 1; j <= nfan + 1; ++j) {
+                    const float phi = static_cast<float>(j - 1) * g.FANANG + w * rem;
+                    rays.push_back(ray_end(E, S, P, D, std::cos(phi), std::cos(ang - phi)));
+                }
+            }
+        }
+    }
+
+    poll_close(r);
+
+    // Side lines of the element strips.
+    for (int s = 1; s <= NSURF; ++s) {
+        const int n = p.NPTS(s);
+        const bool open = g.ISURF(2, s) == 0;
+        for (int q = 1; q < n; ++q) {
+            const int k = g.ISSEL(2, s) + q;
+            const int g1 = g.ISURF(1, s) + q, g2 = g1 + 1;
+            const int gr = (q == 1 && !open) ? g.ISURF(1, s) + n : g1;
+            start_line(&g.SELS(1, k), {g.XPT(g1), g.YPT(g1)}, ray[gr].back());
+            end_line(&g.SELE(1, k), {g.XPT(g2), g.YPT(g2)}, ray[g2].front());
+        }
+    }
+
+    // Vertex groups: one wedge between each pair of neighbouring rays of a fan.
+    g.NVG = 0;
+    for (int gp = 1; gp <= NPTOT; ++gp)
+        if (ray[gp].size() >= 2) g.NVG += static_cast<int>(ray[gp].size()) - 1;
+    g.IVG.resize(g.NVG);
+    g.VGA.resize(3, g.NVG);
+    g.VGB.resize(3, g.NVG);
+    int v = 0;
+    for (int gp = 1; gp <= NPTOT; ++gp) {
+        const Point2 P{g.XPT(gp), g.YPT(gp)};
+        for (std::size_t j = 0; j + 1 < ray[gp].size(); ++j) {
+            ++v;
+            g.IVG(v) = gp;
+            start_line(&g.VGA(1, v), P, ray[gp][j]);
+            end_line(&g.VGB(1, v), P, ray[gp][j + 1]);
+        }
+    }
+    g.NSGRP = NSEL + g.NVG;
+
+    // Entry elements: the parts of each stream side that are open to the stream.
+    struct Entry {
+        float x1, y1, x2, y2, w;
+        int side;
+    };
+    std::vector<Entry> entries;
+    const bool axi = p.IAXI == 1;
+    for (int side = 1; side <= 4; ++side) {
+        if (p.IBS[side] != 3) continue;
+        // Where a side starts and ends in its direction of traversal (working section on the right).
+        float qstart, qend;
+        switch (side) {
+            case 1: qstart = p.YMIN; qend = p.YMAX; break;
+            case 2: qstart = p.YMAX; qend = p.YMIN; break;
+            case 3: qstart = p.XMAX; qend = p.XMIN; break;
+            default: qstart = p.XMIN; qend = p.XMAX; break;
+        }
+        auto on_side = [&](float x, float y) {
+            switch (side) {
+                case 1: return std::fabs(x - p.XMIN) < GTOL;
+                case 2: return std::fabs(x - p.XMAX) < GTOL;
+                case 3: return std::fabs(y - p.YMIN) < GTOL;
+                default: return std::fabs(y - p.YMAX) < GTOL;
+            }
+        };
+        auto add = [&](float q1, float q2) {
+            Entry e{};
+            switch (side) {
+                case 1:
+                case 2: {
+                    const float xs = side == 1 ? p.XMIN + GTOL : p.XMAX - GTOL;
+                    e = {xs, q1, xs, q2, axi ? q2 * q2 - q1 * q1 : q2 - q1, side};
+                    break;
+                }
+                default: {
+                    const float ys = side == 3 ? p.YMIN + GTOL : p.YMAX - GTOL;
+                    e = {q1, ys, q2, ys, q2 - q1, side};
+                    break;
+                }
+            }
+            entries.push_back(e);
+        };
+        // Ends of open surfaces on this side, in surface order.
+        std::vector<SideEnd> ends;
+        for (int s = 1; s <= NSURF; ++s) {
+            if (g.ISURF(2, s) != 0) continue;
+            const int gf = g.ISURF(1, s) + 1, gl = g.ISURF(1, s) + p.NPTS(s);
+            const bool xside = side <= 2;
+            if (on_side(g.XPT(gf), g.YPT(gf))) ends.push_back({xside ? g.YPT(gf) : g.XPT(gf), 0});
+            if (on_side(g.XPT(gl), g.YPT(gl))) ends.push_back({xside ? g.YPT(gl) : g.XPT(gl), 1});
+        }
+        if (ends.empty()) {
+            add(qstart, qend);
+            continue;
+        }
+        // Walk along the side: a surface that starts here closes the side behind
+        // it until a surface ends on it.
+        const float dir = qend > qstart ? 1.0f : -1.0f;
+        float q = qstart;
+        while (!ends.empty()) {
+            std::size_t first = 0;
+            for (std::size_t m = 1; m < ends.size(); ++m)
+                if (dir * ends[m].pos < dir * ends[first].pos) first = m;
+            const SideEnd e = ends[first];
+            if (e.kind == 0) add(q, e.pos);
+            q = e.pos;
+            ends.erase(ends.begin() + static_cast<std::ptrdiff_t>(first));
+            if (ends.empty() && e.kind == 1) add(e.pos, qend);
+        }
+    }
+    g.NENT = static_cast<int>(entries.size());
+    g.ENTR.resize(5, g.NENT);
+    g.IENTS.resize(g.NENT);
+    for (int e = 1; e <= g.NENT; ++e) {
+        const Entry& en = entries[static_cast<std::size_t>(e - 1)];
+        g.ENTR(1, e) = en.x1;
+        g.ENTR(2, e) = en.y1;
+        g.ENTR(3, e) = en.x2;
+        g.ENTR(4, e) = en.y2;
+        g.ENTR(5, e) = en.w;
+        g.IENTS(e) = en.side;
+    }
+
+    // From now on the points live in XPT, YPT.
+    if (NSURF > 0) {
+        p.XSI.clear();
+        p.YSI.clear();
+    }
+    poll_close(r);
+}
 
 }  // namespace vorta
