@@ -1,29 +1,163 @@
 // vorta-batch: the run without a window, for scripts, tests and benchmarks.
-#include <cstring>
+// Texts that the window would show go to standard output, message boxes to
+// standard error as "TITLE: TEXT". Exit status 0 success, 1 fatal error, 2 wrong usage.
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
 
 #include "core/errors.hpp"
+#include "core/files.hpp"
 #include "core/kit.hpp"
 #include "core/options.hpp"
 #include "core/run.hpp"
+#include "problem/data_file.hpp"
+#include "problem/setup.hpp"
+
+namespace {
+
+// What the command line asks for.
+struct BatchOptions {
+    enum class Source { none, demo, case_file, data_file };
+    Source source = Source::none;  // where the case comes from
+    int demo = 0;                  // demonstration case 1..7
+    std::string file;              // case file or problem data file
+    bool setup_only = false;       // stop after the set-up chain
+    bool help = false;             // print the options and stop
+};
+
+// A command line that cannot be run (exit status 2).
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+void print_help(std::ostream& o) {
+    o << "usage: vorta-batch (--demo N | --case FILE | --data FILE) [--setup-only]\n"
+         "       vorta-batch --help\n"
+         "\n"
+         "Runs a case in the current working directory without a window. The options\n"
+         "file VORTA.CFG is read (or created with the defaults), the run is set up and\n"
+         "the problem data file ZARND.DAT and its summary ZARND.TXT are written there.\n"
+         "\n"
+         "  --demo N       demonstration case N (1..7): VODEMON.DAT from the working\n"
+         "                 directory, else from the installed data directory\n"
+         "  --case FILE    any case file in the format of the demonstration cases\n"
+         "  --data FILE    an existing problem data file: copied to ZARND.DAT and read\n"
+         "                 without the set-up (detailed gas data, the argon, hard-sphere\n"
+         "                 and nitrogen presets, unsteady sampling)\n"
+         "  --setup-only   stop after the set-up chain\n"
+         "  --help         this text\n"
+         "\n"
+         "Window texts go to standard output, message boxes to standard error as\n"
+         "TITLE: TEXT. Exit status: 0 success, 1 fatal error (text on standard error),\n"
+         "2 wrong usage.\n";
+}
+
+BatchOptions parse_arguments(int argc, char** argv) {
+    BatchOptions o;
+    auto value = [&](int& i, const std::string& opt) -> std::string {
+        if (i + 1 >= argc) throw UsageError(opt + " needs a value");
+        return argv[++i];
+    };
+    auto set_source = [&](BatchOptions::Source s, const std::string& opt) {
+        if (o.source != BatchOptions::Source::none)
+            throw UsageError("only one of --demo, --case and --data may be given (" + opt + ")");
+        o.source = s;
+    };
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--demo") {
+            set_source(BatchOptions::Source::demo, a);
+            std::string v = value(i, a);
+            std::size_t used = 0;
+            int n = 0;
+            try {
+                n = std::stoi(v, &used);
+            } catch (const std::exception&) {
+                used = 0;
+            }
+            if (used != v.size() || n < 1 || n > 7) throw UsageError("--demo needs a case number 1..7, not \"" + v + "\"");
+            o.demo = n;
+        } else if (a == "--case") {
+            set_source(BatchOptions::Source::case_file, a);
+            o.file = value(i, a);
+        } else if (a == "--data") {
+            set_source(BatchOptions::Source::data_file, a);
+            o.file = value(i, a);
+        } else if (a == "--setup-only") {
+            o.setup_only = true;
+        } else {
+            throw UsageError("unknown option \"" + a + "\"");
+        }
+    }
+    if (!o.help && o.source == BatchOptions::Source::none)
+        throw UsageError("give one of --demo N, --case FILE or --data FILE");
+    return o;
+}
+
+// Copies a problem data file to "ZARND.DAT" in the working directory.
+void copy_to_data_file(const std::string& from) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::exists("ZARND.DAT", ec) && fs::equivalent(from, "ZARND.DAT", ec)) return;
+    std::ifstream in(from, std::ios::binary);
+    if (!in) throw vorta::Fatal("Cannot open the problem data file " + from);
+    std::ostringstream s;
+    s << in.rdbuf();
+    vorta::write_file_atomically("ZARND.DAT", s.str());
+}
+
+// The set-up chain of a new run: the case (or the data file as it stands), the
+// problem data and its summary. Later phases (surfaces, cells, initialisation)
+// join here in their order.
+void run_setup_chain(vorta::Run& r, const BatchOptions& o) {
+    using Source = BatchOptions::Source;
+    if (o.source == Source::data_file) {
+        copy_to_data_file(o.file);
+        vorta::read_problem_data(r);
+        r.prob.MEMMOL = r.store.MNM;  // the file's capacity stands in for the memory allowance
+        return;
+    }
+    const std::string path = o.source == Source::demo ? vorta::demo_case_path(o.demo) : o.file;
+    vorta::CaseDescription c = vorta::read_case(path);
+    vorta::set_up_run(r, c);
+    vorta::read_problem_data(r);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::cout << "usage: vorta-batch [--help]\n";
-            return 0;
-        }
+    BatchOptions opt;
+    try {
+        opt = parse_arguments(argc, argv);
+    } catch (const UsageError& e) {
+        std::cerr << "vorta-batch: " << e.what() << "\n(vorta-batch --help lists the options)\n";
+        return 2;
+    }
+    if (opt.help) {
+        print_help(std::cout);
+        return 0;
+    }
     try {
         vorta::Run run;
         vorta::ConsoleKit kit;
         run.kit = &kit;
         vorta::read_options(run.opt);
-        std::cout << "vorta-batch: options read\n";
+        run_setup_chain(run, opt);
+        if (opt.setup_only) return 0;
+        // The grid, the initialisation and the time loop follow the set-up here.
     } catch (const vorta::Fatal& e) {
         std::cerr << e.what() << '\n';
         return 1;
     } catch (const vorta::Closed&) {
         return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "vorta-batch: " << e.what() << '\n';
+        return 1;
     }
     return 0;
 }

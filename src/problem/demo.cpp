@@ -1,10 +1,144 @@
-#include "problem/setup.hpp"
+// Demonstration cases and other case files: a case description read line by
+// line, labels skipped, the first item of every value line taken.
+#include <filesystem>
+#include <system_error>
 
 #include "core/errors.hpp"
+#include "problem/setup.hpp"
+#include "problem/text_records.hpp"
 
 namespace vorta {
 
-CaseDescription read_case(const std::string&) { throw Fatal("read_case: not yet built"); }
-std::string demo_case_path(int k) { return "VODEMO" + std::to_string(k) + ".DAT"; }
+namespace {
+
+// One side of the working section: its coordinate and its side code.
+void read_side(RecordReader& in, float& coord, int& code, const char* name, const char* side) {
+    coord = in.real(name);
+    code = in.integer(std::string("the side code at ") + side + " (1 axis, 2 plane of symmetry, 3 stream, 4 vacuum)");
+    if (code < 1 || code > 4)
+        in.fail(std::string("the side code at ") + side + " must be 1, 2, 3 or 4, found " + std::to_string(code));
+}
+
+// The directory of the running program, or empty when it cannot be found.
+std::filesystem::path program_dir() {
+    std::error_code ec;
+    auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : p.parent_path();
+}
+
+}  // namespace
+
+CaseDescription read_case(const std::string& path) {
+    RecordReader in(path, "case file");
+    CaseDescription c;
+
+    // Title block, memory allowance and flow type.
+    in.skip(5, "the title block (5 lines)");
+    c.memory_mb = in.real("the memory allowance for molecules in MB");
+    if (!(c.memory_mb > 0.0f)) in.fail("the memory allowance must be positive");
+    c.flow_type = in.integer("the flow type (0 plane, 1 axially symmetric)");
+    if (c.flow_type != 0 && c.flow_type != 1)
+        in.fail("the flow type must be 0 (plane) or 1 (axially symmetric), found " + std::to_string(c.flow_type));
+
+    // Working section and the kinds of its four sides.
+    in.skip(2, "a label line");
+    read_side(in, c.XMIN, c.sides[0], "XMIN in m", "minimum x");
+    in.skip(3, "a label line");
+    read_side(in, c.XMAX, c.sides[1], "XMAX in m", "maximum x");
+    if (!(c.XMAX > c.XMIN)) in.fail("XMAX must be larger than XMIN");
+    in.skip(3, "a label line");
+    read_side(in, c.YMIN, c.sides[2], "YMIN in m", "minimum y");
+    in.skip(3, "a label line");
+    read_side(in, c.YMAX, c.sides[3], "YMAX in m", "maximum y");
+    if (!(c.YMAX > c.YMIN)) in.fail("YMAX must be larger than YMIN");
+
+    // Surfaces as segments; a segment after the first starts where the
+    // previous one ended.
+    in.skip(6, "a label line");
+    int nsurf = in.integer("the number of surfaces");
+    if (nsurf < 0) in.fail("the number of surfaces cannot be negative");
+    for (int s = 1; s <= nsurf; ++s) {
+        const std::string sn = "surface " + std::to_string(s);
+        CaseSurface surf;
+        in.skip(1, "a label line");
+        int nseg = in.integer("the number of segments of " + sn);
+        if (nseg < 1) in.fail(sn + " needs at least one segment, found " + std::to_string(nseg));
+        for (int k = 1; k <= nseg; ++k) {
+            const std::string gn = "segment " + std::to_string(k) + " of " + sn;
+            Segment g;
+            in.skip(1, "a label line");
+            g.type = in.integer("the type of " + gn + " (1 line, 2 clockwise arc, -2 anticlockwise arc)");
+            if (g.type != 1 && g.type != 2 && g.type != -2)
+                in.fail("the type of " + gn + " must be 1, 2 or -2, found " + std::to_string(g.type));
+            in.skip(1, "a label line");
+            if (g.type != 1) {
+                in.skip(1, "a label line");
+                g.xc = in.real("the arc centre x of " + gn);
+                in.skip(1, "a label line");
+                g.yc = in.real("the arc centre y of " + gn);
+            }
+            if (k == 1) {
+                in.skip(1, "a label line");
+                g.xs = in.real("the start x of " + sn);
+                in.skip(1, "a label line");
+                g.ys = in.real("the start y of " + sn);
+            }
+            in.skip(1, "a label line");
+            g.xe = in.real("the end x of " + gn);
+            in.skip(1, "a label line");
+            g.ye = in.real("the end y of " + gn);
+            surf.segments.push_back(g);
+        }
+        in.skip(1, "a label line");
+        surf.temperature_code = in.real("the temperature code of " + sn);
+        c.surfaces.push_back(std::move(surf));
+    }
+
+    // Flow-disturbance boundary.
+    in.skip(1, "a label line");
+    c.IFDB = in.integer("the flow-disturbance boundary flag (0 or 1)");
+    if (c.IFDB != 0 && c.IFDB != 1)
+        in.fail("the flow-disturbance boundary flag must be 0 or 1, found " + std::to_string(c.IFDB));
+    if (c.IFDB == 1) {
+        in.skip(1, "a label line");
+        c.YFDB = in.real("YFDB in m");
+        in.skip(1, "a label line");
+        c.XFDB = in.real("XFDB in m");
+    }
+
+    // Stream.
+    in.skip(1, "a label line");
+    c.SND = in.real("the stream number density per m3");
+    if (!(c.SND > 0.0f)) in.fail("the stream number density must be positive");
+    in.skip(1, "a label line");
+    c.STMP = in.real("the stream temperature in K");
+    if (!(c.STMP > 0.0f)) in.fail("the stream temperature must be positive");
+    in.skip(1, "a label line");
+    c.SVX = in.real("the stream velocity in x in m/s");
+    in.skip(1, "a label line");
+    c.SVY = in.real("the stream velocity in y in m/s");
+    return c;
+}
+
+std::string demo_case_path(int k) {
+    namespace fs = std::filesystem;
+    const std::string name = "VODEMO" + std::to_string(k) + ".DAT";
+    std::error_code ec;
+    if (fs::exists(name, ec)) return name;
+
+    // The installed data directory beside the program, then the source tree's.
+    std::vector<fs::path> dirs;
+    fs::path pd = program_dir();
+    if (!pd.empty()) {
+        dirs.push_back(pd / ".." / "data");
+        dirs.push_back(pd / "data");
+    }
+#ifdef VORTA_DATA_DIR
+    dirs.emplace_back(VORTA_DATA_DIR);
+#endif
+    for (const auto& d : dirs)
+        if (fs::exists(d / name, ec)) return (d / name).lexically_normal().string();
+    return name;
+}
 
 }  // namespace vorta

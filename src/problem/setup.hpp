@@ -33,6 +33,47 @@ struct CaseDescription {
     float SND = 0, STMP = 0, SVX = 0, SVY = 0;  // stream
 };
 
+// The figures the run set-up derives from a case (all reals single precision,
+// integer conversions truncating).
+struct SetupEstimates {
+    float area = 0;            // flow area [m2] (less the corner cut off by a disturbance boundary)
+    int MEMMOL = 0;            // molecules that the memory allowance provides
+    float lambda = 0;          // stream mean free path for a 4.0E-10 m molecule [m]
+    float nsq = 0;             // simulated molecules per square mean free path at MEMMOL
+    int NX = 0, NY = 0;        // base grid divisions
+    float dx = 0;              // base cell width [m]
+    float a = 0;               // speed of sound [m/s]
+    float V = 0;               // stream speed [m/s]
+    float M = 0;               // Mach number
+    float T0 = 0;              // stagnation temperature [K]
+    float c = 0;               // characteristic speed: a when subsonic, V when supersonic [m/s]
+    float TIMREF = 0;          // reference time [s]
+    float FNUM = 0;            // real molecules per simulated molecule
+    float RWREF = 0;           // reference radius of the radial weighting (axially symmetric flow) [m]
+    int NSPOI = 1;             // samples per output interval
+    int NOUTST = 25;           // output intervals before the flow is taken as steady
+    float steady_time = 0;     // provisional steady-flow time 5 TIMREF [s]
+    float depth = 0;           // depth of every surface region [m]
+    int layers = 0;            // cell layers of every surface region
+    std::vector<std::vector<int>> segment_points;  // per surface, per segment: points n_k
+    std::vector<int> surface_points;               // per surface: 1 + sum of n_k
+};
+SetupEstimates estimate_run(const CaseDescription& c, const Options& opt);
+
+// Length of segment k of a surface as the set-up counts it [m]: straight
+// lines by their length, arcs by radius times the angle they turn through
+// (a full circle when the end equals the start).
+float segment_length(const CaseSurface& s, std::size_t k);
+
+// The grade of the memory allowance from the molecules per square mean free path.
+struct ResourceGrade {
+    const char* sentence;  // appended to the message
+    const char* title;     // title of the message box
+    int icon;              // ICON_ERROR, ICON_WARNING or ICON_INFO
+    bool stops;            // the allowance is too small to go on
+};
+ResourceGrade grade_resources(float nsq);
+
 // Sets up the run for case `c`: texts in the window, the graded message box
 // (throws Fatal after the stopping grade), and the problem data file.
 void set_up_run(Run& r, const CaseDescription& c, const std::string& data_path = "ZARND.DAT");
