@@ -1,0 +1,142 @@
+// Cell geometry: area, volume, centroid and limits of every cell, measured by
+// locating a fine lattice of sample points where surface regions overlap a base
+// cell and computed exactly elsewhere; then the flow cells and their records.
+#include <algorithm>
+#include <vector>
+
+#include "core/constants.hpp"
+#include "core/format.hpp"
+#include "core/loop.hpp"
+#include "grid/cells.hpp"
+#include "grid/find_cell.hpp"
+
+namespace vorta {
+
+namespace {
+
+// Measures of one cell while it is sampled.
+struct CellMeasure {
+    double vol = 0;             // area x unit width, or volume of revolution [m3]; < 0 outside the disturbance
+    double sx = 0, sy = 0;      // sums of x dA and y dA [m3]
+    float xlo, xhi, ylo, yhi;   // limits [m], starting inverted
+    double area = 0;            // [m2]; -1 for a base cell the flow cannot reach
+};
+
+}  // namespace
+
+void set_cell_geometry(Run& r) {
+    const Problem& p = r.prob;
+    const Geometry& g = r.geom;
+    Grid& G = r.grid;
+    const bool axi = p.IAXI == 1;
+
+    r.kit->text(100, 2400, "Calculating cell coordinates, limits and volumes");
+    r.kit->end_line();
+    r.kit->text(100, 2700, "Please wait.........");
+    r.kit->end_line();
+
+    std::vector<CellMeasure> cm(static_cast<std::size_t>(G.NGCELL + 1),
+                                CellMeasure{0, 0, 0, p.XMAX, p.XMIN, p.YMAX, p.YMIN, 0});
+    constexpr int N = 100;
+    const float dx = g.DXB / N, dy = g.DYB / N;
+    const double dA = static_cast<double>(g.DXB) * g.DYB / (N * N);
+    G.LEVSG = 0;
+
+    for (int i = 1; i <= p.NDIVX; ++i)
+        for (int j = 1; j <= p.NDIVY; ++j) {
+            const float x0 = p.XMIN + static_cast<float>(i - 1) * g.DXB, x1 = x0 + g.DXB;
+            const float y0 = p.YMIN + static_cast<float>(j - 1) * g.DYB, y1 = y0 + g.DYB;
+            const int code = G.IBASE(3, j, i);
+            if (G.IBASE(1, j, i) == 0) {
+                // No surface region here: the base cell is exact, or no cell when
+                // the location rule gives none of its points a cell.
+                CellMeasure& c = cm[static_cast<std::size_t>((j - 1) * p.NDIVX + i)];
+                if (code < 1) {
+                    c.area = -1.0;
+                    continue;
+                }
+                c.area = static_cast<double>(g.DXB) * g.DYB;
+                c.vol = axi ? static_cast<double>(PI) * (y0 + y1) * c.area : c.area;
+                if (G.IBASE(2, j, i) == -1) c.vol = -c.vol;
+                c.sx = 0.5 * (static_cast<double>(x0) + x1) * c.area;
+                c.sy = 0.5 * (static_cast<double>(y0) + y1) * c.area;
+                c.xlo = x0;
+                c.xhi = x1;
+                c.ylo = y0;
+                c.yhi = y1;
+                continue;
+            }
+            // Overlapped by surface regions: measure each cell with N x N located samples.
+            G.LEVSG = std::max(G.LEVSG, code);
+            for (int k = 1; k <= N; ++k) {
+                const float x = x0 + (static_cast<float>(k) - 0.5f) * dx;
+                for (int l = 1; l <= N; ++l) {
+                    const float y = y0 + (static_cast<float>(l) - 0.5f) * dy;
+                    const int e = find_cell(r, x, y);
+                    if (e <= 0) continue;
+                    CellMeasure& c = cm[static_cast<std::size_t>(e)];
+                    c.area += dA;
+                    c.vol = axi ? c.vol + static_cast<double>(TWOPI) * y * dA : c.area;
+                    c.sx += x * dA;
+                    c.sy += y * dA;
+                    c.xlo = std::min(c.xlo, x - 0.5f * dx);
+                    c.xhi = std::max(c.xhi, x + 0.5f * dx);
+                    c.ylo = std::min(c.ylo, y - 0.5f * dy);
+                    c.yhi = std::max(c.yhi, y + 0.5f * dy);
+                }
+            }
+        }
+    poll_close(r);
+
+    // The group of every cell (0 for the base cells), in the order of IPC.
+    int e = 0;
+    for (; e < g.NBASE; ++e) G.ICELL(1, e + 1) = 0;
+    for (int k = 1; k <= g.NSGRP; ++k) {
+        const int s = k <= g.NSEL ? g.IPTSF(g.ISEL(1, k)) : g.IPTSF(g.IVG(k - g.NSEL));
+        for (int l = 1; l <= p.NLAY(s); ++l) G.ICELL(1, ++e) = k;
+    }
+
+    // Flow cells: every cell of at least half a sample area.
+    double total = 0;
+    G.NCELL = 0;
+    for (e = 1; e <= G.NGCELL; ++e) {
+        const CellMeasure& c = cm[static_cast<std::size_t>(e)];
+        if (c.vol > 0) total += c.vol;
+        G.ICELL(2, e) = c.area < 0.5 * dA ? 0 : ++G.NCELL;
+    }
+
+    // The total flow volume, in cubic metres or cubic feet.
+    const std::string label = "The total flow volume is";
+    const int w = r.kit->text_width(label);
+    const bool feet = r.opt.IUNITS == 2;
+    r.kit->text(100, 2400, label);
+    r.kit->text(100 + w + 150, 2400, fmt::general(feet ? total / 0.02831685 : total, 13, 6));
+    r.kit->text(100 + w + 1200, 2400, feet ? "cubic feet" : "cubic metres");
+    r.kit->end_line();
+
+    // Cell records and the per-cell tables of the molecules, samples and collisions.
+    const int NCELL = G.NCELL;
+    G.RCELL.resize(12, NCELL);
+    r.store.KCELL.resize(3, NCELL);
+    r.sums.FSUM.resize(Range(0, r.gas.MAXVIB + 8), NCELL, r.gas.NSPEC);
+    r.sums.CNCOL.resize(NCELL);
+    r.sums.CSEP.resize(NCELL);
+    for (e = 1; e <= G.NGCELL; ++e) {
+        const int c = G.ICELL(2, e);
+        if (c == 0) continue;
+        const CellMeasure& m = cm[static_cast<std::size_t>(e)];
+        G.RCELL(1, c) = static_cast<float>(m.vol);
+        G.RCELL(2, c) = static_cast<float>(m.sx / m.area);
+        G.RCELL(3, c) = static_cast<float>(m.sy / m.area);
+        G.RCELL(4, c) = m.xlo;
+        G.RCELL(5, c) = m.xhi;
+        G.RCELL(6, c) = m.ylo;
+        G.RCELL(7, c) = m.yhi;
+        G.RCELL(8, c) = static_cast<float>(m.area / ((static_cast<double>(m.yhi) - m.ylo) *
+                                                    (static_cast<double>(m.xhi) - m.xlo)));
+    }
+    poll_close(r);
+    set_boundary_points(r);
+}
+
+}  // namespace vorta
