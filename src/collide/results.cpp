@@ -1,9 +1,371 @@
 #include "collide/results.hpp"
 
-#include "core/errors.hpp"
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/constants.hpp"
+#include "core/files.hpp"
+#include "core/format.hpp"
+#include "core/store.hpp"
+#include "motion/grow.hpp"
 
 namespace vorta {
 
-void output_results(Run&) {}
+namespace {
+
+constexpr double SQRT_8_3PI = 0.92132;             // mean thermal speed / rms speed
+constexpr double DEG = 180.0 / 3.1415927;           // degrees per radian
+
+// One number of a plot-file point record.
+void put(std::ostream& out, double x) { out << ' ' << fmt::exponent(x, 14, 6); }
+
+// The header line of a plot file: VARIABLES = and the quoted names.
+void header(std::ostream& out, const std::vector<std::string>& names, char species, int nspec) {
+    out << "VARIABLES = ";
+    bool first = true;
+    for (const std::string& n : names) {
+        out << (first ? "" : ",") << '"' << n << '"';
+        first = false;
+    }
+    for (int L = 1; L <= nspec; ++L) out << ",\"" << species << L << '"';
+    out << '\n';
+}
+
+void zone(std::ostream& out, int points) { out << "ZONE I=" << fmt::free(points) << " F=POINT\n"; }
+
+// Surface properties of every element: fluxes, pressure, shear, energy fluxes,
+// adiabatic temperature and species shares; written to the surface file.
+void surface_properties(Run& r, bool write, std::ostream& out) {
+    const Gas& g = r.gas;
+    const Geometry& geo = r.geom;
+    const Sums& sm = r.sums;
+    Results& res = r.results;
+    int nspec = g.NSPEC;
+    if (r.prob.NSURF < 1) return;
+    if (write && nspec >= 1 && nspec <= 9)
+        header(out, {"S", "NF", "PR", "SSP", "SSC", "EI", "ER", "ET", "TS"}, 'N', nspec);
+    double span = static_cast<double>(r.clock.TFLOW) - r.clock.TSMPI;
+    for (int s = 1; s <= r.prob.NSURF; ++s) {
+        if (write) zone(out, geo.ISSEL(1, s));
+        for (int j = 1; j <= geo.ISSEL(1, s); ++j) {
+            int e = geo.ISSEL(2, s) + j;
+            // Sums over the species of hits, momentum and energy, per unit area and time.
+            double area = geo.SEL(7, e);
+            double F = (span > 0.0 && area > 0.0) ? r.prob.FNUM / (span * area) : 0.0;
+            double T[7] = {0, 0, 0, 0, 0, 0, 0};
+            for (int L = 1; L <= nspec; ++L)
+                for (int i = 0; i <= 6; ++i) T[i] += sm.SSUM(i, e, L);
+            double v[10];
+            v[1] = geo.SEL(8, e);
+            for (int i = 1; i <= 6; ++i) v[i + 1] = F * T[i];
+            v[8] = v[6] + v[7];
+            v[9] = sm.SADIA(1, e) > 0.1 ? 2.0 * sm.SADIA(2, e) / (BOLTZD * sm.SADIA(1, e)) : 0.0;
+            if (write) {
+                for (int i = 1; i <= 9; ++i) put(out, v[i]);
+                for (int L = 1; L <= nspec; ++L) put(out, sm.SSUM(0, e, L));
+                out << '\n';
+            }
+            res.VARS(0, s, j) = static_cast<float>(T[0]);
+            for (int i = 1; i <= 9; ++i) res.VARS(i, s, j) = static_cast<float>(v[i]);
+            if (T[0] > 0.0)
+                for (int L = 1; L <= nspec; ++L) res.VARS(9 + L, s, j) = static_cast<float>(100.0 * sm.SSUM(0, e, L) / T[0]);
+        }
+    }
+}
+
+// Flow properties of cell C from its sums. Returns false when the cell's
+// sample is too small to be written (fewer molecules than samples).
+bool cell_properties(Run& r, int C) {
+    const Gas& g = r.gas;
+    const Problem& pb = r.prob;
+    const Clock& ck = r.clock;
+    const Sums& sm = r.sums;
+    Table<float, 2>& VAR = r.results.VAR;
+    const Table<float, 2>& RCELL = r.grid.RCELL;
+    int nspec = g.NSPEC;
+    bool adequate = true;
+
+    VAR(1, C) = RCELL(2, C);
+    VAR(2, C) = RCELL(3, C);
+
+    // Cells outside the flow-disturbance boundary hold the stream.
+    if (RCELL(1, C) <= 0.0f) {
+        VAR(3, C) = pb.SND;
+        VAR(4, C) = r.stream.SDENS;
+        VAR(5, C) = pb.SVX;
+        VAR(6, C) = pb.SVY;
+        VAR(7, C) = 0.0f;
+        for (int k = 8; k <= 11; ++k) VAR(k, C) = pb.STMP;
+        VAR(12, C) = r.stream.SMACH;
+        VAR(13, C) = 0.0f;
+        VAR(14, C) = -1.0f;
+        VAR(15, C) = 0.0f;
+        VAR(16, C) = 0.0f;
+        VAR(17, C) = std::sqrt(pb.SVX * pb.SVX + pb.SVY * pb.SVY);
+        if (pb.SVX != 0.0f || pb.SVY != 0.0f) VAR(18, C) = static_cast<float>(std::atan2(pb.SVY, pb.SVX) * DEG);
+        for (int L = 1; L <= nspec; ++L) VAR(18 + L, C) = 100.0f * g.SFRAC(L);
+        return true;
+    }
+
+    // Sums over the species: counts, mass, momentum and energy.
+    bool rot = r.store.NVEL == 4;
+    double T0 = 0, T1 = 0, T2 = 0, T3 = 0, T4 = 0, T6 = 0, T7 = 0, T8 = 0, T9 = 0;
+    for (int L = 1; L <= nspec; ++L) {
+        double m = g.SPROP(4, L);
+        double sq = sm.FSUM(5, C, L) + sm.FSUM(6, C, L) + sm.FSUM(7, C, L);
+        T0 += sm.FSUM(0, C, L);
+        T1 += sm.FSUM(1, C, L);
+        T2 += m * sm.FSUM(1, C, L);
+        T3 += m * sm.FSUM(2, C, L);
+        T4 += m * sm.FSUM(3, C, L);
+        T6 += m * sq;
+        if (sm.FSUM(1, C, L) > 0.0) T7 += sq;
+        if (rot) {
+            T8 += sm.FSUM(8, C, L);
+            T9 += g.SROT(1, L) * sm.FSUM(1, C, L);
+        }
+    }
+    VAR(0, C) = static_cast<float>(T0);
+    if (T0 < ck.NSAMPL) adequate = false;
+
+    double u = 0, v = 0, q = 0;
+    if (T0 <= 0.0 || T1 <= 0.0 || T2 <= 0.0) {
+        for (int k = 3; k <= 18 + nspec; ++k) VAR(k, C) = 0.0f;
+    } else {
+        // Density and mean velocity.
+        double F = pb.FNUM / (static_cast<double>(ck.NSAMPL) * RCELL(1, C));
+        double n = F * T1;
+        u = T3 / T2;
+        v = T4 / T2;
+        q = u * u + v * v;
+        VAR(3, C) = static_cast<float>(n);
+        VAR(4, C) = static_cast<float>(n * T2 / T1);
+        VAR(5, C) = static_cast<float>(u);
+        VAR(6, C) = static_cast<float>(v);
+
+        // Translational, rotational and overall temperatures; the pressure.
+        double ttr = T0 > 1.0 ? std::fabs(T6 - q * T2) / (3.0 * BOLTZD * T1) : 1.0;
+        double trt = T9 > 0.01 ? (2.0 / BOLTZD) * T8 / T9 : 0.0;
+        double rdof = T9 / T1;
+        double zeta = 3.0 + rdof;
+        double tov = (3.0 * ttr + rdof * trt) / zeta;
+        VAR(7, C) = static_cast<float>(n * BOLTZD * tov);
+        VAR(8, C) = static_cast<float>(ttr);
+        VAR(9, C) = static_cast<float>(trt);
+        VAR(10, C) = 0.0f;
+
+        // Vibrational temperature: iterated from the vibrational energy and the
+        // effective vibrational degrees of freedom at that temperature.
+        if (g.MAXVIB > 0) {
+            double tv = tov, zv = 0.0;
+            double E = 0.0;
+            for (int L = 1; L <= nspec; ++L)
+                for (int m = 1; m <= g.NVIBM(L); ++m) E += sm.FSUM(8 + m, C, L);
+            for (int round = 0; round < 6; ++round) {
+                if (!(tv > 1.0e-6)) continue;
+                zv = 0.0;
+                for (int L = 1; L <= nspec; ++L) {
+                    double zl = 0.0;
+                    for (int m = 1; m <= g.NVIBM(L); ++m) {
+                        double x = g.VIBT(m, L) / tv;
+                        if (x < 50.0) zl += 2.0 * x / std::expm1(x);
+                    }
+                    zv += zl * sm.FSUM(1, C, L);
+                }
+                zv /= T1;
+                if (zv > 0.001) {
+                    double t = (E / T1) * (2.0 / BOLTZD);
+                    tv = t < 1.0e-6 ? 0.0 : 0.5 * (t / zv + tv);
+                    if (tv > 10.0 * ttr) tv = 0.0;
+                } else {
+                    tv = 0.0;
+                }
+            }
+            VAR(10, C) = static_cast<float>(tv);
+            zeta = 3.0 + rdof + zv;
+            tov = (zv * tv + rdof * trt + 3.0 * ttr) / zeta;
+        }
+        VAR(11, C) = static_cast<float>(tov);
+
+        // Mach number from the speed of sound of the overall temperature.
+        double a2 = (zeta + 2.0) * tov * BOLTZD * T1 / (T2 * zeta);
+        VAR(12, C) = a2 > 0.0 ? static_cast<float>(std::sqrt(q / a2)) : 0.0f;
+
+        // Molecules per cell, mean collision time, mean free path and the ratio of
+        // the mean collision separation to the mean free path.
+        double mc = T0 / ck.NSAMPL;
+        double ncol = sm.CNCOL(C);
+        double mct = ncol > 2.0 ? mc * 0.5 * (static_cast<double>(ck.TFLOW) - ck.TSMPI) / ncol : 1.0e10;
+        double mfp = SQRT_8_3PI * std::sqrt(std::fabs(T7 / T1 - q)) * mct;
+        double sof = (ncol > 2.0 && mfp > 0.0) ? (sm.CSEP(C) / ncol) / mfp : 0.0;
+        VAR(13, C) = static_cast<float>(mc);
+        VAR(14, C) = static_cast<float>(mct);
+        VAR(15, C) = static_cast<float>(mfp);
+        VAR(16, C) = static_cast<float>(sof);
+        if (sof > r.clock.WCSMFP && adequate) r.clock.WCSMFP = static_cast<float>(sof);
+        for (int L = 1; L <= nspec; ++L) VAR(18 + L, C) = static_cast<float>(100.0 * sm.FSUM(1, C, L) / T1);
+    }
+
+    // Flow speed and angle; a cell at rest keeps its previous angle.
+    VAR(17, C) = static_cast<float>(std::sqrt(q));
+    if (T0 > 0.5 && (u != 0.0 || v != 0.0)) VAR(18, C) = static_cast<float>(std::atan2(v, u) * DEG);
+    return adequate;
+}
+
+// The values of a flowfield point record after x and y: rows 3..16 and the species rows.
+void point_values(const Run& r, int C, std::vector<double>& out) {
+    const Table<float, 2>& VAR = r.results.VAR;
+    out.clear();
+    for (int k = 3; k <= 16; ++k) out.push_back(VAR(k, C));
+    for (int L = 1; L <= r.gas.NSPEC; ++L) out.push_back(VAR(18 + L, C));
+}
+
+// Values at boundary point p: the mean of the flow cells on its two sides, or
+// the one that exists; false when neither exists.
+bool boundary_values(const Run& r, int p, std::vector<double>& out) {
+    int c1 = r.grid.NBPT(1, p), c2 = r.grid.NBPT(2, p);
+    if (c1 <= 0 && c2 <= 0) return false;
+    if (c1 > 0 && c2 > 0) {
+        std::vector<double> b;
+        point_values(r, c1, out);
+        point_values(r, c2, b);
+        for (size_t i = 0; i < out.size(); ++i) out[i] = 0.5 * (out[i] + b[i]);
+    } else {
+        point_values(r, c1 > 0 ? c1 : c2, out);
+    }
+    return true;
+}
+
+// The flowfield file: the cells with an adequate sample, then every boundary outline.
+void flowfield_file(const Run& r, const std::vector<char>& IC, int written, std::ostream& out) {
+    const Grid& gr = r.grid;
+    int nspec = r.gas.NSPEC;
+    if (nspec >= 1 && nspec <= 9)
+        header(out, {"X", "Y", "ND", "D", "U", "V", "P", "TTR", "TRT", "TVB", "TOV", "MA", "MC", "MCT", "MFP", "SOF"},
+               'F', nspec);
+    zone(out, written);
+    std::vector<double> vals;
+    for (int C = 1; C <= gr.NCELL; ++C) {
+        if (!IC[C]) continue;
+        put(out, r.results.VAR(1, C));
+        put(out, r.results.VAR(2, C));
+        point_values(r, C, vals);
+        for (double x : vals) put(out, x);
+        out << '\n';
+    }
+    for (int l = 1; l <= gr.NLOOP; ++l) {
+        int np = gr.IBLOOP(1, l);
+        if (np <= 0) continue;
+        zone(out, np);
+        int first = gr.IBLOOP(2, l);
+        // A first point without a flow cell takes the values of the loop's first
+        // point that has one (zeros when none has).
+        vals.assign(14 + nspec, 0.0);
+        for (int p = first + 1; p <= first + np; ++p)
+            if (boundary_values(r, p, vals)) break;
+        for (int p = first + 1; p <= first + np; ++p) {
+            boundary_values(r, p, vals);  // keeps the previous values when no cell is beside p
+            put(out, gr.PBPT(1, p));
+            put(out, gr.PBPT(2, p));
+            for (double x : vals) put(out, x);
+            out << '\n';
+        }
+    }
+}
+
+}  // namespace
+
+void output_results(Run& r) {
+    Clock& ck = r.clock;
+    Problem& pb = r.prob;
+    Grid& gr = r.grid;
+    ck.NOUT += 1;
+
+    // Plot-file names: replaced at every output for steady sampling, numbered otherwise.
+    bool write = r.display.ITECP == 2;
+    std::string su = "ZARNSU.TEC", ff = "ZARNFF.TEC";
+    if (pb.ISTEADY != 1) {
+        su = "AS" + fmt::four_digits(ck.NOUT) + ".TEC";
+        ff = "AF" + fmt::four_digits(ck.NOUT) + ".TEC";
+    }
+
+    // Surface properties.
+    std::ostringstream sf;
+    surface_properties(r, write, sf);
+    if (write) write_file_atomically(su, sf.str());
+
+    // Flow properties of every cell.
+    std::vector<char> IC(gr.NCELL + 1, 1);
+    int written = gr.NCELL;
+    ck.WCSMFP = 0.0f;
+    for (int C = 1; C <= gr.NCELL; ++C)
+        if (!cell_properties(r, C)) {
+            IC[C] = 0;
+            written -= 1;
+        }
+    if (write) write_file_atomically(ff, [&](std::ostream& out) { flowfield_file(r, IC, written, out); });
+
+    // Cell intervals from the sampled mean collision times; DTM is the smallest
+    // whole interval, at most twice its previous value.
+    ck.DTM = 2.0f * ck.DTM;
+    for (int C = 1; C <= gr.NCELL; ++C) {
+        float mct = r.results.VAR(14, C);
+        if (!IC[C] || !(mct > 0.0f)) continue;
+        float half = mct / (2.0f * static_cast<float>(pb.NMVMCT));
+        if (half > 2.0f * ck.DTMI) half = 2.0f * ck.DTMI;
+        gr.RCELL(10, C) = half;
+        if (2.0f * half < ck.DTM) ck.DTM = 2.0f * half;
+    }
+
+    // Schedule of the next output and the first sample of the next interval.
+    ck.TNXOUT += ck.DTOUT;
+    ck.TNXSMP += ck.TSGAP;
+
+    // Approach to steady flow: once the molecule number has settled, refine the
+    // time step and fill the memory with molecules.
+    Store& st = r.store;
+    if (ck.IWMODE == 1) {
+        int d = std::abs(st.NMOL - ck.NMINI);
+        if (ck.TFLOW > 0.5f * ck.TSTEADY && pb.NMVMCT < 5 && st.NMOL > 0 &&
+            static_cast<float>(d) / static_cast<float>(st.NMOL) < 0.01f)
+            ck.TSTEADY = ck.TFLOW / 0.85f;
+        ck.NMINI = st.NMOL;
+        if (ck.TFLOW > 0.84f * ck.TSTEADY && pb.NMVMCT < 5) {
+            ck.DTM = static_cast<float>(pb.NMVMCT) * ck.DTM / 6.0f;
+            pb.NMVMCT = 6;
+            if (st.NMOL > 0 && static_cast<float>(st.NMOL) < 0.75f * static_cast<float>(pb.MEMMOL)) {
+                float f = 0.75f * static_cast<float>(pb.MEMMOL) / static_cast<float>(st.NMOL);
+                r.kit->log_message("Molecules are being increased by factor " + fmt::general(f, 12, 6));
+                scale_molecules(r, f);
+                pb.FNUM = pb.FNUM / f;
+            }
+        }
+    }
+
+    // Sample drift test: a molecule number far from that at the start of the
+    // sample starts a new one (six standard deviations for a young sample).
+    {
+        double d = std::abs(st.NMOL - ck.NMSI);
+        double sigma = std::sqrt(static_cast<double>(st.NMOL));
+        if (ck.TFLOW - ck.TSMPI < ck.TSMPI) {
+            if (d > 6.0 * sigma) {
+                r.kit->log_message("Sample reset due to molecule number change by six standard deviations");
+                reset_sample(r);
+            }
+        } else if (d > 8.0 * sigma) {
+            r.kit->log_message("Sample reset due to molecule number change by eight standard deviations");
+            reset_sample(r);
+        }
+    }
+
+    // The displays are redrawn from the new results.
+    r.kit->output_done();
+
+    // Before the steady state every output interval has a sample of its own.
+    if (pb.ISTEADY == 0 || (pb.ISTEADY == 1 && ck.TFLOW < ck.TSTEADY)) reset_sample(r);
+}
 
 }  // namespace vorta
