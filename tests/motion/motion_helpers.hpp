@@ -104,6 +104,91 @@ inline void make_element(Run& r, float x1, float y1, float x2, float y2, float T
     make_sums(r, 1, 1);
 }
 
+// The entry elements of the stream sides of a working section without surfaces.
+inline void whole_side_entry(Run& r) {
+    const Problem& p = r.prob;
+    Geometry& g = r.geom;
+    g.NENT = 0;
+    for (int m = 1; m <= 4; ++m) g.NENT += p.IBS[m] == 3 ? 1 : 0;
+    g.ENTR.resize(5, std::max(1, g.NENT));
+    g.IENTS.resize(std::max(1, g.NENT));
+    int k = 0;
+    auto add = [&](int m, float x1, float y1, float x2, float y2, float w) {
+        ++k;
+        g.ENTR(1, k) = x1, g.ENTR(2, k) = y1, g.ENTR(3, k) = x2, g.ENTR(4, k) = y2, g.ENTR(5, k) = w;
+        g.IENTS(k) = m;
+    };
+    bool axi = p.IAXI == 1;
+    if (p.IBS[1] == 3)
+        add(1, p.XMIN + g.GTOL, p.YMIN, p.XMIN + g.GTOL, p.YMAX,
+            axi ? p.YMAX * p.YMAX - p.YMIN * p.YMIN : p.YMAX - p.YMIN);
+    if (p.IBS[2] == 3)
+        add(2, p.XMAX - g.GTOL, p.YMAX, p.XMAX - g.GTOL, p.YMIN,
+            axi ? p.YMIN * p.YMIN - p.YMAX * p.YMAX : p.YMIN - p.YMAX);
+    if (p.IBS[3] == 3) add(3, p.XMAX, p.YMIN + g.GTOL, p.XMIN, p.YMIN + g.GTOL, p.XMIN - p.XMAX);
+    if (p.IBS[4] == 3) add(4, p.XMIN, p.YMAX - g.GTOL, p.XMAX, p.YMAX - g.GTOL, p.XMAX - p.XMIN);
+}
+
+// A plane working section [xmin, xmax] x [ymin, ymax] without surfaces, with its
+// grid built by hand: every base cell is a flow cell far from any surface.
+// Sides as IBS codes (min x, max x, min y, max y).
+inline void hand_empty_grid(Run& r, float xmin, float xmax, float ymin, float ymax, int ndivx, int ndivy,
+                            std::initializer_list<int> sides) {
+    Problem& p = r.prob;
+    Geometry& g = r.geom;
+    Grid& G = r.grid;
+    p.XMIN = xmin, p.XMAX = xmax, p.YMIN = ymin, p.YMAX = ymax;
+    p.NDIVX = ndivx, p.NDIVY = ndivy;
+    int m = 0;
+    for (int sd : sides) p.IBS[++m] = sd;
+    p.NSURF = 0;
+    g.XLEN = xmax - xmin, g.YLEN = ymax - ymin;
+    g.DXB = g.XLEN / static_cast<float>(ndivx), g.DYB = g.YLEN / static_cast<float>(ndivy);
+    g.NBASE = ndivx * ndivy;
+    g.GTOL = GTOL_FACTOR * (g.DXB + g.DYB);
+    g.NSEL = 0;
+    G.IBASE.resize(3, ndivy, ndivx);
+    G.LEVSG = 0;
+    G.NGCELL = G.NCELL = g.NBASE;
+    G.ICELL.resize(2, g.NBASE);
+    G.RCELL.resize(12, g.NBASE);
+    G.NDISP.resize(4, std::max(ndivx, ndivy));
+    G.ICHECK.resize(8);
+    for (int i = 1; i <= ndivx; ++i)
+        for (int j = 1; j <= ndivy; ++j) {
+            G.IBASE(3, j, i) = 100;
+            int e = (j - 1) * ndivx + i;
+            G.ICELL(2, e) = e;
+            float x0 = xmin + static_cast<float>(i - 1) * g.DXB, y0 = ymin + static_cast<float>(j - 1) * g.DYB;
+            G.RCELL(1, e) = g.DXB * g.DYB;
+            G.RCELL(2, e) = x0 + 0.5f * g.DXB;
+            G.RCELL(3, e) = y0 + 0.5f * g.DYB;
+            G.RCELL(4, e) = x0, G.RCELL(5, e) = x0 + g.DXB;
+            G.RCELL(6, e) = y0, G.RCELL(7, e) = y0 + g.DYB;
+            G.RCELL(8, e) = 1.0f;
+        }
+    r.store.KCELL.resize(3, G.NCELL);
+    whole_side_entry(r);
+}
+
+// Stream data of a case with about `molecules` simulated molecules in the
+// flow area `area` [m2] (depth 1 m), with a store of twice that capacity.
+inline void stream_case(Run& r, float SND, float STMP, float SVX, float SVY, float area, float molecules) {
+    Problem& p = r.prob;
+    p.SND = SND, p.STMP = STMP, p.SVX = SVX, p.SVY = SVY;
+    p.FNUM = SND * area / molecules;
+    p.TIMREF = 1e-3f;
+    p.OUTINT = 10.0f;
+    p.AVGFRAC = 0.5f;
+    p.NSPOI = 10;
+    p.NOUTST = 5;
+    r.store.MNM = static_cast<int>(2.0f * molecules);
+    r.store.MMREF = 6 * r.store.MNM;
+    r.sums.SSUM.resize(Range(0, 6), 1, r.gas.NSPEC);
+    r.sums.SADIA.resize(2, 1);
+    r.sums.SFORCE.resize(3, 1);
+}
+
 // Every invariant of the cell index; an empty text when all hold.
 inline std::string index_fault(const Run& r) {
     const Store& s = r.store;

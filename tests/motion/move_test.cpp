@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "core/errors.hpp"
+#include "core/numerics.hpp"
+#include "core/store.hpp"
+#include "motion/initialise.hpp"
+#include "motion/motion_helpers.hpp"
+#include "motion/move.hpp"
+
+using namespace vorta;
+using namespace vorta::test;
+
+// The fraction of a path at which it meets an element, or 1.2 when it misses:
+// beyond either end, behind the start, beyond 1.01 of the path, or parallel.
+TEST(CrossElement, FractionOfThePathOrMiss) {
+    struct Case {
+        const char* what;
+        float x1, y1, x2, y2;     // element
+        float x0, y0, dx, dy;     // path
+        float f;                  // expected fraction
+    };
+    const Case cases[] = {
+        {"flat, met half way", 1, 0, 0, 0, 0.5f, 1, 0, -2, 0.5f},
+        {"flat, met at 0.8", 1, 0, 0, 0, 0.25f, 0.8f, 0.1f, -1, 0.8f},
+        {"flat, beyond its end", 1, 0, 0, 0, 1.5f, 1, 0, -2, 1.2f},
+        {"flat, behind the start", 1, 0, 0, 0, 0.5f, -0.1f, 0, -1, 1.2f},
+        {"flat, beyond 1.01 of the path", 1, 0, 0, 0, 0.5f, 1.1f, 0, -1, 1.2f},
+        {"flat, just within 1.01", 1, 0, 0, 0, 0.5f, 1.005f, 0, -1, 1.005f},
+        {"parallel (grazing)", 1, 0, 0, 0, 0.2f, 0, 0.5f, 0, 1.2f},
+        {"steep, met", 0, 0, 0.1f, 1, 1, 0.5f, -2, 0, 0.475f},
+        {"steep, above its end", 0, 0, 0.1f, 1, 1, 1.2f, -2, 0, 1.2f},
+        {"diagonal, met from either side", 0, 0, 1, 1, 0, 1, 1, -1, 0.5f},
+    };
+    for (const Case& c : cases) {
+        vorta::Run r;
+        make_gas(r, {{6.6e-26f}});
+        make_element(r, c.x1, c.y1, c.x2, c.y2, 300.0f);
+        EXPECT_NEAR(cross_element(r, 1, c.x0, c.y0, c.dx, c.dy), c.f, 1e-5f) << c.what;
+    }
+}
+
+namespace {
+
+// A run with one molecule in a 1 x 1 section of 4 x 4 base cells.
+vorta::Run box(std::initializer_list<int> sides, int ndiv = 4) {
+    vorta::Run r;
+    make_gas(r, {{6.6e-26f}});
+    hand_empty_grid(r, 0, 1, 0, 1, ndiv, ndiv, sides);
+    make_store(r, 100, r.grid.NCELL);
+    return r;
+}
+
+int put_molecule(vorta::Run& r, float x, float y, float u, float v) {
+    Store& s = r.store;
+    int N = ++s.NMOL;
+    s.MPOS(1, N) = x, s.MPOS(2, N) = y;
+    s.MVEL(1, N) = u, s.MVEL(2, N) = v, s.MVEL(3, N) = 0;
+    const Problem& p = r.prob;
+    int i = std::min(p.NDIVX, static_cast<int>((x - p.XMIN) / r.geom.DXB) + 1);
+    int j = std::min(p.NDIVY, static_cast<int>((y - p.YMIN) / r.geom.DYB) + 1);
+    s.MIND(2, N) = (j - 1) * p.NDIVX + i;
+    add_to_cell(r, s.MIND(2, N), N);
+    return N;
+}
+
+}  // namespace
+
+// A plane of symmetry reflects at the point where the path meets it; a stream
+// or vacuum side lets the molecule leave, unless a plane of symmetry earlier in
+// the order reflected it in the same sub-step.
+TEST(SideCheck, ReflectsAtSymmetryPlanesAndReleasesAtOpenSides) {
+    {
+        vorta::Run r = box({2, 3, 3, 3});
+        int N = put_molecule(r, 0.1f, 0.5f, -1, 0);
+        float x1 = -0.1f, y1 = 0.5f;
+        float f = side_check(r, N, x1, -0.2f, y1, 0.0f);
+        EXPECT_NEAR(f, (0.1f - r.geom.GTOL) / 0.2f, 1e-5f);
+        EXPECT_EQ(r.store.MVEL(1, N), 1.0f);
+        EXPECT_FLOAT_EQ(x1, r.geom.GTOL);
+    }
+    {
+        vorta::Run r = box({3, 3, 3, 3});
+        int N = put_molecule(r, 0.1f, 0.5f, -1, 0);
+        float x1 = -0.1f, y1 = 0.5f;
+        EXPECT_EQ(side_check(r, N, x1, -0.2f, y1, 0.0f), -1.0f);
+        float x2 = 0.05f;
+        EXPECT_EQ(side_check(r, N, x2, -0.05f, y1, 0.0f), 1.1f);  // still inside
+    }
+    {
+        // Through the corner: the plane of symmetry at min x comes first and
+        // reflects; the stream side at min y does not then remove the molecule.
+        vorta::Run r = box({2, 3, 3, 3});
+        int N = put_molecule(r, 0.05f, 0.05f, -1, -1);
+        float x1 = -0.05f, y1 = -0.05f;
+        float f = side_check(r, N, x1, -0.1f, y1, -0.1f);
+        EXPECT_GT(f, 0.0f);
+        EXPECT_LT(f, 1.0f);
+        EXPECT_EQ(r.store.MVEL(1, N), 1.0f);
+        EXPECT_EQ(r.store.MVEL(2, N), -1.0f);
+    }
+}
+
+// A sub-step never carries a molecule across more than one base cell in either
+// direction, whatever its speed; the time not used is handed back.
+TEST(MovePlane, SubStepsCrossAtMostOneBaseCell) {
+    vorta::Run r = box({2, 2, 2, 2});
+    for (int k = 0; k < 2000; ++k) {
+        r.store.NMOL = 0;
+        for (int C = 1; C <= r.grid.NCELL; ++C) r.store.KCELL(2, C) = 0;
+        float x = 0.05f + 0.9f * random(r), y = 0.05f + 0.9f * random(r);
+        float sp = 2000.0f * random(r), a = 6.2831853f * random(r);
+        int N = put_molecule(r, x, y, sp * std::cos(a), sp * std::sin(a));
+        int C = r.store.MIND(2, N);
+        float T = 1e-3f, T0 = T;
+        move_plane(r, N, C, T);
+        ASSERT_EQ(N, 1);
+        float x1 = r.store.MPOS(1, 1), y1 = r.store.MPOS(2, 1);
+        int i0 = static_cast<int>(x * 4), i1 = static_cast<int>(x1 * 4);
+        int j0 = static_cast<int>(y * 4), j1 = static_cast<int>(y1 * 4);
+        EXPECT_LE(std::abs(i1 - i0), 1);
+        EXPECT_LE(std::abs(j1 - j0), 1);
+        EXPECT_LT(std::fabs(x1 - x), 0.25f);
+        EXPECT_LT(std::fabs(y1 - y), 0.25f);
+        EXPECT_GE(T, 0.0f);
+        EXPECT_LE(T, T0);
+        EXPECT_EQ(index_fault(r), "");
+        EXPECT_EQ(C, r.store.MIND(2, 1));
+    }
+}
+
+// A molecule without x velocity is limited by the y rule alone, and one moving
+// along an interior grid line stays in the base cell the GTOL shift gives it.
+TEST(MovePlane, LimitsAlongOneAxis) {
+    vorta::Run r = box({2, 2, 2, 2});
+    int N = put_molecule(r, 0.5f, 0.1f, 0.0f, 1000.0f);
+    int C = r.store.MIND(2, N);
+    float T = 1e-3f;
+    move_plane(r, N, C, T);
+    EXPECT_EQ(r.store.MPOS(1, 1), 0.5f);
+    EXPECT_NEAR(r.store.MPOS(2, 1), 0.1f + 0.25f - r.geom.GTOL, 1e-6f);
+    EXPECT_NEAR(T, 1e-3f - (0.25f - r.geom.GTOL) / 1000.0f, 1e-8f);
+    EXPECT_EQ(C, 7);  // x = 0.5 goes to column 3; y = 0.35 to row 2
+}
+
+// Molecules leaving through stream or vacuum sides are removed and counted;
+// the store and the index stay consistent.
+TEST(MovePlane, LeavingMoleculesAreRemoved) {
+    vorta::Run r = box({3, 4, 3, 4});
+    int N1 = put_molecule(r, 0.02f, 0.5f, -100.0f, 0);
+    put_molecule(r, 0.5f, 0.5f, 1.0f, 0);
+    put_molecule(r, 0.98f, 0.98f, 10.0f, 10.0f);
+    int C = r.store.MIND(2, N1);
+    float T = 1e-3f;
+    move_plane(r, N1, C, T);
+    EXPECT_EQ(N1, 0);
+    EXPECT_EQ(T, 0.0f);
+    EXPECT_EQ(r.store.NMOL, 2);
+    EXPECT_EQ(r.clock.CEXIT, 1.0);
+    EXPECT_EQ(index_fault(r), "");
+    // The scheduler removes the third (now in slot 1) and keeps the slow one.
+    r.grid.RCELL.fill(0);
+    for (int c = 1; c <= r.grid.NCELL; ++c) r.grid.RCELL(10, c) = 0.5e-2f;
+    r.clock.TFLOW = 1.0f;
+    move_molecules(r);
+    EXPECT_EQ(r.store.NMOL, 1);
+    EXPECT_EQ(r.clock.CEXIT, 2.0);
+    EXPECT_EQ(r.clock.CMOVE, 2.0);
+    EXPECT_NEAR(r.store.MPOS(1, 1), 0.51f, 1e-5f);
+    EXPECT_EQ(index_fault(r), "");
+}
+
+// A molecule that would need more sub-steps than the bound in one move is
+// replaced by a copy of a molecule of its cell and counted as a substitution.
+TEST(MoveMolecules, BoundsTheSubStepsOfOneMove) {
+    vorta::Run r = box({2, 2, 2, 2}, 1);  // one cell, so the copy comes from the slow molecule
+    r.grid.RCELL(10, 1) = 0.5f;  // interval 1 s
+    int fast = put_molecule(r, 0.5f, 0.5f, 1e6f, 0.0f);  // needs ~a million sub-steps
+    put_molecule(r, 0.6f, 0.6f, 0.0f, 0.0f);  // a slow molecule of the same cell
+    r.store.MTIM(1) = -2.0f;
+    r.store.MTIM(2) = 10.0f;
+    r.clock.TFLOW = 0.0f;
+    (void)fast;
+    move_molecules(r);
+    EXPECT_EQ(r.clock.NSUBS, 1);
+    EXPECT_EQ(r.store.NMOL, 2);
+    EXPECT_EQ(r.store.MVEL(1, 1), 0.0f);
+    EXPECT_EQ(r.store.MVEL(1, 2), 0.0f);  // the copy of the slow one
+    EXPECT_EQ(index_fault(r), "");
+}
+
+TEST(MoveMolecules, AxiallySymmetricFlowIsRefusedForNow) {
+    vorta::Run r = box({2, 2, 2, 2});
+    r.prob.IAXI = 1;
+    EXPECT_THROW(move_molecules(r), Fatal);
+}
