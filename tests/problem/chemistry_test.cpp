@@ -170,3 +170,45 @@ TEST(ReactionConstants, LikePairCountsTwiceAndFormulaHolds) {
     expect = c * std::tgamma(1.0 + 2.5 - w) / (std::pow(k * T, -2.0 + w) * std::tgamma(1.5));
     EXPECT_NEAR(g.RDATA(6, 1) / expect, 1.0, 2e-4);
 }
+
+// The reaction constants make the collision-energy model reproduce the rate
+// equation k(T) = Lambda T^eta exp(-Ea/kT) in a gas in equilibrium at T.
+//
+// In equilibrium the variable-hard-sphere collision rate coefficient is
+// <sigma c_r> = 2 sigma_ref / sqrt(pi) (T/T_ref)^(1-omega) sqrt(2 k T_ref / m_r),
+// and the collision energy E_c = x kT (translational plus the contributing
+// internal part) of the colliding pairs has the density x^(s-1) e^-x / Gamma(s),
+// s = dof + 2.5 - omega. The probability of a dissociation or exchange,
+//   P = RDATA6 (E_c - Ea)^(dof + eta + 0.5) / E_c^(dof + 1.5 - omega),
+// then averages to RDATA6 (kT)^(eta - 1 + omega) e^(-Ea/kT) Gamma(dof + eta + 1.5) / Gamma(s).
+// A recombination with third-body density n_T has the probability
+//   P = n_T RDATA6 (E_tr / k T_ref)^(eta - 1 + omega)   (E_tr: s = 2.5 - omega),
+// whose average is n_T RDATA6 (T/T_ref)^(eta - 1 + omega) Gamma(eta + 1.5) / Gamma(2.5 - omega).
+// A like pair collides n^2/2 times per volume, hence the division by the symmetry factor.
+TEST(ReactionConstants, EquilibriumRateFollowsTheRateEquation) {
+    for (int code : {4, 5}) {
+        vorta::Run r = reacting_gas(code);
+        set_reaction_constants(r);
+        const Gas& g = r.gas;
+        for (int N = 1; N <= g.NREAC; ++N) {
+            int A = g.RSPEC(1, N), B = g.RSPEC(2, N);
+            double mr = g.SPAIR(1, A, B), sig = g.SPAIR(2, A, B), w = g.SPAIR(3, A, B), Tref = g.SPAIR(5, A, B);
+            double dof = g.RDATA(1, N), Ea = g.RDATA(2, N), lam = g.RDATA(3, N) * 1e-10, eta = g.RDATA(4, N);
+            double eps = A == B ? 2.0 : 1.0, k = 1.3806e-23, c6 = g.RDATA(6, N);
+            bool recombination = g.RNPROD(1, N) + g.RNPROD(2, N) < 2;
+            // Below eta = -1.5 the recombination average diverges at small energies; the
+            // program clamps the constant there, so the identity does not apply.
+            if (recombination && eta <= -1.5) continue;
+            for (double T : {2000.0, 8000.0, 20000.0}) {
+                double sigc = 2 * sig / std::sqrt(M_PI) * std::pow(T / Tref, 1 - w) * std::sqrt(2 * k * Tref / mr);
+                double mean_p = recombination
+                                    ? c6 * std::pow(T / Tref, eta - 1 + w) * std::tgamma(eta + 1.5) / std::tgamma(2.5 - w)
+                                    : c6 * std::pow(k * T, eta - 1 + w) * std::exp(-Ea / (k * T)) *
+                                          std::tgamma(dof + eta + 1.5) / std::tgamma(dof + 2.5 - w);
+                double rate = sigc * mean_p / eps;
+                double want = lam * std::pow(T, eta) * std::exp(-Ea / (k * T));
+                EXPECT_NEAR(rate / want, 1.0, 5e-4) << "preset " << code << " reaction " << N << " at " << T << " K";
+            }
+        }
+    }
+}
