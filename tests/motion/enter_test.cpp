@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "core/constants.hpp"
+#include "core/errors.hpp"
+#include "core/store.hpp"
+#include "motion/enter.hpp"
+#include "motion/initialise.hpp"
+#include "motion/motion_helpers.hpp"
+#include "support/fixtures.hpp"
+
+using namespace vorta;
+using namespace vorta::test;
+
+namespace {
+
+constexpr float MASS = 6.63e-26f;
+
+// An initialised 1 x 1 section of 10 x 10 base cells with the given sides and
+// stream, then emptied, so that only entered molecules are in the store.
+vorta::Run empty_after_start(std::initializer_list<int> sides, float SVX, float SVY, float molecules = 10000.0f) {
+    vorta::Run r;
+    make_gas(r, {{MASS, 2}});
+    hand_empty_grid(r, 0, 1, 0, 1, 10, 10, sides);
+    stream_case(r, 1e20f, 300.0f, SVX, SVY, 1.0f, molecules);
+    initialise(r);
+    r.store.NMOL = 0;
+    reindex(r);
+    for (int C = 1; C <= r.grid.NCELL; ++C) r.store.KCELL(2, C) = 0;
+    return r;
+}
+
+// One entry interval later.
+void next_interval(vorta::Run& r) {
+    r.clock.TFLOW = r.clock.TNXENT + 0.5f * r.clock.TENT;
+    enter(r);
+}
+
+// Mean of q under the density q exp(-(q - s)^2) on q >= 0 (normal speed ratio
+// of the molecules that cross a plane from a stream with inward speed ratio s).
+double flux_mean_ratio(double s) {
+    double a = 0, b = 0;
+    for (int k = 0; k < 200000; ++k) {
+        double q = (k + 0.5) * 1e-4;
+        double f = q * std::exp(-(q - s) * (q - s));
+        a += q * f, b += f;
+    }
+    return a / b;
+}
+
+}  // namespace
+
+// An element that carries 0.25 molecules per interval enters one molecule at
+// every fourth interval.
+TEST(Enter, QuarterMoleculePerIntervalEntersEveryFourth) {
+    vorta::Run r = empty_after_start({3, 2, 2, 2}, 0.0f, 0.0f);
+    ASSERT_EQ(r.geom.NENT, 1);
+    r.stream.ENTN(1, 1, 1) = 0.25f;
+    std::vector<int> when;
+    for (int k = 1; k <= 16; ++k) {
+        int before = r.store.NMOL;
+        next_interval(r);
+        if (r.store.NMOL > before) {
+            EXPECT_EQ(r.store.NMOL, before + 1);
+            when.push_back(k);
+        }
+    }
+    EXPECT_EQ(when, (std::vector<int>{4, 8, 12, 16}));
+    EXPECT_EQ(r.clock.CENTER, 4.0);
+    EXPECT_EQ(index_fault(r), "");
+}
+
+// A stream moving away from a side at ten most probable speeds enters nothing there.
+TEST(Enter, StreamMovingAwayEntersNothing) {
+    float vmp = std::sqrt(2.0f * BOLTZ * 300.0f / MASS);
+    vorta::Run r = empty_after_start({3, 3, 2, 2}, -10.0f * vmp, 0.0f);
+    for (int k = 0; k < 50; ++k) next_interval(r);
+    EXPECT_GT(r.store.NMOL, 0);  // through the downstream side, which it moves toward
+    for (int N = 1; N <= r.store.NMOL; ++N) ASSERT_GT(r.store.MPOS(1, N), 0.5f);
+}
+
+// The entering molecules have the flux-weighted normal speed of the stream (for
+// streams at rest, toward and away from the side), the stream's tangential
+// velocity and temperature across, rotational energy at the stream temperature;
+// they lie on the element inside the flow, in the cell that holds them.
+TEST(Enter, FluxWeightedVelocities) {
+    for (float s : {0.0f, 1.0f, -1.0f, 4.0f}) {
+        float vmp = std::sqrt(2.0f * BOLTZ * 300.0f / MASS);
+        vorta::Run r = empty_after_start({3, 2, 2, 2}, s * vmp, 200.0f, 20000.0f);
+        double q = 0, q2 = 0, v = 0, v2 = 0, w2 = 0, er = 0;
+        while (r.store.NMOL < 20000) next_interval(r);
+        const Store& st = r.store;
+        int n = st.NMOL;
+        for (int N = 1; N <= n; ++N) {
+            double qq = st.MVEL(1, N) / vmp;
+            ASSERT_GT(qq, 0.0);
+            q += qq, q2 += qq * qq;
+            v += st.MVEL(2, N), v2 += (st.MVEL(2, N) - 200.0) * (st.MVEL(2, N) - 200.0);
+            w2 += st.MVEL(3, N) * st.MVEL(3, N);
+            er += st.MVEL(4, N);
+            ASSERT_NEAR(st.MPOS(1, N), r.geom.GTOL, 1e-7f);
+            ASSERT_GT(st.MPOS(2, N), 0.0f);
+            ASSERT_LT(st.MPOS(2, N), 1.0f);
+            ASSERT_EQ(st.MIND(2, N), 10 * static_cast<int>((st.MPOS(2, N) + r.geom.GTOL) * 10) + 1);
+        }
+        double qm = q / n, sd = std::sqrt((q2 / n - qm * qm) / n);
+        EXPECT_NEAR(qm, flux_mean_ratio(s), 4 * sd) << "s = " << s;
+        double kT_m = BOLTZD * 300.0 / MASS;
+        EXPECT_NEAR(v / n, 200.0, 4 * std::sqrt(kT_m / n));
+        EXPECT_NEAR(v2 / n, kT_m, 4 * kT_m * std::sqrt(2.0 / n));
+        EXPECT_NEAR(w2 / n, kT_m, 4 * kT_m * std::sqrt(2.0 / n));
+        EXPECT_NEAR(er / n, BOLTZD * 300.0, 4 * BOLTZD * 300.0 / std::sqrt(n));
+        EXPECT_EQ(index_fault(r), "");
+    }
+}
+
+// A long time step catches up over several entry intervals in one call; the
+// molecules' times lie within one interval before the flow time (give or take
+// half the cell interval).
+TEST(Enter, CatchesUpSeveralIntervals) {
+    vorta::Run r = empty_after_start({3, 3, 3, 3}, 100.0f, 50.0f);
+    Clock& c = r.clock;
+    float per = 0;
+    for (int k = 1; k <= r.geom.NENT; ++k) per += r.stream.ENTN(1, 1, k);
+    c.TFLOW = 3.5f * c.TENT;
+    enter(r);
+    EXPECT_FLOAT_EQ(c.TNXENT, 4.0f * c.TENT);
+    EXPECT_NEAR(r.store.NMOL, 3 * per, 3 * r.geom.NENT);
+    float h = r.grid.RCELL(10, 1);
+    for (int N = 1; N <= r.store.NMOL; ++N) {
+        ASSERT_GE(r.store.MTIM(N), c.TFLOW - c.TENT - h);
+        ASSERT_LE(r.store.MTIM(N), c.TFLOW + h);
+    }
+    EXPECT_EQ(index_fault(r), "");
+}
+
+// The store grows when entry fills it.
+TEST(Enter, GrowsAFullStore) {
+    TempDir dir;
+    vorta::Run r = empty_after_start({3, 3, 3, 3}, 0.0f, 0.0f, 100.0f);
+    ASSERT_EQ(r.store.MNM, 200);
+    while (r.store.NMOL < 1000) next_interval(r);
+    EXPECT_GE(r.store.MNM, r.store.NMOL);
+    EXPECT_EQ(index_fault(r), "");
+}
