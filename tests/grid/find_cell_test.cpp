@@ -1,0 +1,138 @@
+// Cell location: base cells, element strips, wedges, bodies, and no allocation.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+#include "grid/cells.hpp"
+#include "grid/find_cell.hpp"
+#include "grid/grid_fixtures.hpp"
+
+// Counts every allocation of the test program, so that a test can require that
+// a hot path allocates nothing. (GCC cannot see that the replaced new and delete
+// belong together once they are inlined.)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+static std::atomic<long> allocations{0};
+void* operator new(std::size_t n) {
+    ++allocations;
+    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace vorta {
+namespace {
+
+TEST(FindCell, BaseCellsOfAnEmptySection) {
+    vorta::Run r;
+    test::empty_section(r, 0.0f, 3.0f, 0.0f, 2.0f, 6, 4);
+    build_grid(r);
+    struct Case {
+        float x, y;
+        int cell;
+    };
+    const Case cases[] = {
+        {3.0f, 2.0f, 24},    // upper right corner: last base cell in both directions
+        {3.0f, 0.7f, 12},    // on x = XMAX
+        {1.2f, 2.0f, 21},    // on y = YMAX
+        {0.5f, 0.25f, 2},    // on an interior grid line: the cell to the right
+        {0.25f, 0.5f, 7},    // the cell above
+        {0.0f, 0.0f, 1},
+        {-1.0f, 5.0f, 19},   // outside: the nearest border cell in each direction
+        {7.0f, -1.0f, 6},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(find_cell(r, c.x, c.y), c.cell) << c.x << "," << c.y;
+        const int i = (c.cell - 1) % 6 + 1, j = (c.cell - 1) / 6 + 1;
+        EXPECT_EQ(find_cell_ij(r, c.x, c.y, j, i), c.cell);
+    }
+}
+
+// A square body 1.1..2.9 in [0,4] x [0,4] with 8 x 8 base cells, 7 elements per
+// side, depth 0.3 and 8 layers growing to twice the surface layer's thickness.
+class SquareBody : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::empty_section(r, 0.0f, 4.0f, 0.0f, 4.0f, 8, 8);
+        test::add_surface(r, test::rectangle_points(1.1f, 2.9f, 1.1f, 2.9f, 8), D, 8, 2);
+        build_grid(r);
+    }
+    int layer_at(float depth_fraction) const {
+        return r.grid.LAYIX(std::clamp(static_cast<int>(1000.0f * depth_fraction), 1, 1000), 1);
+    }
+    vorta::Run r;
+    const float D = 0.3f;
+};
+
+TEST_F(SquareBody, PointsAboveAnElementGoToItsLayers) {
+    // Element 4 runs along the bottom face y = 1.1 from x = 1.87 to 2.13; the flow is below.
+    const Geometry& g = r.geom;
+    ASSERT_NEAR(g.XPT(g.ISEL(1, 4)), 1.1f + 3 * 1.8f / 7, 1e-5);
+    const float x = 2.0f, y0 = 1.1f;
+    const int ipc = r.grid.IPC(4);
+    EXPECT_EQ(find_cell(r, x, y0), ipc + 1);                      // on the element: layer 1
+    EXPECT_EQ(find_cell(r, x, y0 + 0.5e-5f * D), ipc + 1);        // a hair behind it still counts
+    EXPECT_EQ(find_cell(r, x, y0 - D), ipc + 8);                  // at exactly the depth: the outermost layer
+    for (float f : {0.03f, 0.2f, 0.45f, 0.7f, 0.9f})
+        EXPECT_EQ(find_cell(r, x, y0 - f * D), ipc + layer_at(f)) << f;
+    EXPECT_EQ(find_cell(r, x, y0 - 1.001f * D), (2 - 1) * 8 + 5);  // beyond the depth: base cell (5, 2)
+    // Layers thicken outwards: 8 layers over the depth, the last twice the first.
+    EXPECT_EQ(layer_at(0.03f), 1);
+    EXPECT_EQ(layer_at(0.99f), 8);
+}
+
+TEST_F(SquareBody, PointsInsideTheBodyHaveNoCell) {
+    EXPECT_EQ(find_cell(r, 2.0f, 2.0f), -1);    // the middle
+    EXPECT_EQ(find_cell(r, 2.0f, 1.15f), -1);   // just inside, in a base cell the surface crosses
+    EXPECT_EQ(find_cell(r, 1.12f, 2.5f), -1);
+    EXPECT_LT(r.grid.IBASE(3, 3, 5), 0);        // (the base cell of (2, 1.15) is crossed)
+}
+
+TEST_F(SquareBody, WedgeLayersAreAnnularSectors) {
+    // The convex corner (2.9, 1.1) is point 8; its fan runs from the normal (0,-1)
+    // of the bottom face to the normal (1,0) of the right face, wedges of 20 degrees
+    // between rays at -85, -65, -45, -25 and -5 degrees.
+    const Geometry& g = r.geom;
+    ASSERT_EQ(g.NVG, 16);
+    ASSERT_EQ(g.IVG(1), 8);
+    const double deg = 3.14159265358979 / 180.0;
+    for (int v = 1; v <= 4; ++v)
+        for (double a : {-84.0 + 20 * (v - 1), -75.0 + 20 * (v - 1), -66.0 + 20 * (v - 1)})
+            for (float f : {0.05f, 0.3f, 0.55f, 0.8f, 0.97f}) {
+                const float x = 2.9f + f * D * static_cast<float>(std::cos(a * deg));
+                const float y = 1.1f + f * D * static_cast<float>(std::sin(a * deg));
+                EXPECT_EQ(find_cell(r, x, y), r.grid.IPC(g.NSEL + v) + layer_at(f)) << v << " " << a << " " << f;
+            }
+}
+
+TEST(FindCell, SmallestFractionOfTheDepthWinsWhereRegionsOverlap) {
+    // A channel between a wall at y = 1 (flow below, depth 0.3) and one at y = 0.6
+    // (flow above, depth 0.6): their regions overlap from y = 0.7 to 1.
+    vorta::Run r;
+    test::empty_section(r, 0.0f, 3.0f, 0.0f, 3.0f, 6, 6);
+    test::add_surface(r, {{0, 1}, {3, 1}}, 0.3f, 4, 1);
+    test::add_surface(r, {{3, 0.6f}, {0, 0.6f}}, 0.6f, 4, 1);
+    build_grid(r);
+    const int a = r.grid.IPC(1), b = r.grid.IPC(2);
+    EXPECT_EQ(find_cell(r, 1.3f, 0.95f), a + 1);  // 1/6 of A's depth, 7/12 of B's
+    EXPECT_EQ(find_cell(r, 1.3f, 0.8f), b + 2);   // equally far from both walls: 2/3 of A's depth, 1/3 of B's
+    EXPECT_EQ(find_cell(r, 1.3f, 0.65f), b + 1);
+    EXPECT_EQ(find_cell(r, 1.3f, 0.74f), b + 1);  // 0.14/0.6 = 0.233 of B's depth, 0.87 of A's
+}
+
+TEST_F(SquareBody, LocationAllocatesNothing) {
+    const long before = allocations.load();
+    int sum = 0;
+    for (int n = 0; n < 10000; ++n) {
+        const float x = 0.0004f * static_cast<float>(n), y = 4.0f - 0.0003f * static_cast<float>(n);
+        sum += find_cell(r, x, y) + find_cell_ij(r, x, y, 3, 3);
+    }
+    EXPECT_EQ(allocations.load(), before);
+    EXPECT_NE(sum, 0);
+}
+
+}  // namespace
+}  // namespace vorta
