@@ -12,8 +12,11 @@ namespace vorta {
 namespace {
 
 // One side of the working section: its coordinate and its side code.
-void read_side(RecordReader& in, float& coord, int& code, const char* name, const char* side) {
+// When `below` is given, the coordinate must exceed it (the upper limit of the section).
+void read_side(RecordReader& in, float& coord, int& code, const char* name, const char* side,
+               const float* below = nullptr, const char* below_name = "") {
     coord = in.real(name);
+    if (below && !(coord > *below)) in.fail(std::string(name).substr(0, 4) + " must be larger than " + below_name);
     code = in.integer(std::string("the side code at ") + side + " (1 axis, 2 plane of symmetry, 3 stream, 4 vacuum)");
     if (code < 1 || code > 4)
         in.fail(std::string("the side code at ") + side + " must be 1, 2, 3 or 4, found " + std::to_string(code));
@@ -44,13 +47,11 @@ CaseDescription read_case(const std::string& path) {
     in.skip(2, "a label line");
     read_side(in, c.XMIN, c.sides[0], "XMIN in m", "minimum x");
     in.skip(3, "a label line");
-    read_side(in, c.XMAX, c.sides[1], "XMAX in m", "maximum x");
-    if (!(c.XMAX > c.XMIN)) in.fail("XMAX must be larger than XMIN");
+    read_side(in, c.XMAX, c.sides[1], "XMAX in m", "maximum x", &c.XMIN, "XMIN");
     in.skip(3, "a label line");
     read_side(in, c.YMIN, c.sides[2], "YMIN in m", "minimum y");
     in.skip(3, "a label line");
-    read_side(in, c.YMAX, c.sides[3], "YMAX in m", "maximum y");
-    if (!(c.YMAX > c.YMIN)) in.fail("YMAX must be larger than YMIN");
+    read_side(in, c.YMAX, c.sides[3], "YMAX in m", "maximum y", &c.YMIN, "YMIN");
 
     // Surfaces as segments; a segment after the first starts where the
     // previous one ended.
