@@ -44,6 +44,15 @@ void normal_pair(Run& r, float& a, float& b, float s) {
 float rot_energy(Run& r, int L, float T) {
     int zeta = r.gas.SROT(1, L);
     if (zeta == 2) return -std::log(random(r)) * BOLTZ * T;
+    // No rotational freedom: no energy. One degree of freedom: the energy is the
+    // square of a normal component of variance 1/2 (times kT); the rejection
+    // below would never accept there.
+    if (zeta <= 0) return 0.0f;
+    if (zeta == 1) {
+        float a, b;
+        normal_pair(r, a, b, 1.0f);
+        return a * a * BOLTZ * T;
+    }
     // Acceptance-rejection of the reduced energy e on [0, 10) against the
     // equilibrium density divided by its maximum at e = a.
     float a = 0.5f * static_cast<float>(zeta) - 1.0f;

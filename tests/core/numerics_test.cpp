@@ -109,7 +109,7 @@ double truncated_mean(double zeta) {
 
 }  // namespace
 
-TEST(RotEnergy, EquipartitionForTwoAndThreeDegreesOfFreedom) {
+TEST(RotEnergy, EquipartitionForOneToThreeDegreesOfFreedom) {
     vorta::Run r;
     fill_preset(r, 1);  // O2 and N2, two rotational degrees of freedom
     r.gas.SROT(1, 2) = 3;  // a non-linear molecule for the acceptance-rejection branch
@@ -129,6 +129,14 @@ TEST(RotEnergy, EquipartitionForTwoAndThreeDegreesOfFreedom) {
         EXPECT_NEAR(expect, zeta / 2, 0.002);   // the cut at 10 kT is a small correction
         EXPECT_LT(std::fabs(s / n - expect), 4 * sd) << "zeta " << zeta << ": mean " << s / n << " kT";
     }
+    // One degree of freedom (detailed gas data could give it) has mean kT/2; none gives 0.
+    r.gas.SROT(1, 2) = 1;
+    const int n = 100000;
+    double s = 0;
+    for (int i = 0; i < n; ++i) s += rot_energy(r, 2, T) / kT;
+    EXPECT_LT(std::fabs(s / n - 0.5), 4 * std::sqrt(0.5 / n)) << s / n;
+    r.gas.SROT(1, 2) = 0;
+    EXPECT_EQ(rot_energy(r, 2, T), 0.0f);
 }
 
 TEST(VibLevel, BoltzmannDistributionOfHarmonicLevels) {
