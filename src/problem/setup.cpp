@@ -16,6 +16,10 @@ namespace vorta {
 
 namespace {
 
+// The largest memory allowance: 300 million molecules, the largest store the
+// problem data reader accepts.
+constexpr float MAX_MEMORY_MB = 30000.0f;
+
 // Angle of (x, y) about the centre, in [0, 2 pi).
 float angle_about(float x, float y, float xc, float yc) {
     float t = std::atan2(y - yc, x - xc);
@@ -27,7 +31,8 @@ float angle_about(float x, float y, float xc, float yc) {
 // segments before anything is derived from it.
 void check_case(const CaseDescription& c) {
     auto bad = [](const std::string& what) { throw Fatal("Data Error: " + what); };
-    if (!(c.memory_mb > 0.0f)) bad("the memory allowance must be positive");
+    if (!(c.memory_mb > 0.0f && c.memory_mb <= MAX_MEMORY_MB))
+        bad("the memory allowance must lie between 0 and " + std::to_string(static_cast<int>(MAX_MEMORY_MB)) + " MB");
     if (c.flow_type != 0 && c.flow_type != 1) bad("the flow type must be 0 (plane) or 1 (axially symmetric)");
     if (!(c.XMAX > c.XMIN)) bad("the working section needs XMAX > XMIN");
     if (!(c.YMAX > c.YMIN)) bad("the working section needs YMAX > YMIN");
@@ -123,7 +128,11 @@ SetupEstimates estimate_run(const CaseDescription& c, const Options& opt) {
         std::vector<int> n;
         int total = 1;
         for (std::size_t k = 0; k < s.segments.size(); ++k) {
-            n.push_back(static_cast<int>(segment_length(s, k) / e.dx + 1.0f));
+            float points = segment_length(s, k) / e.dx + 1.0f;
+            if (!(points < 1.0e6f))
+                throw Fatal("Data Error: segment " + std::to_string(k + 1) + " of surface " +
+                            std::to_string(e.surface_points.size() + 1) + " is far longer than the working section");
+            n.push_back(static_cast<int>(points));
             total += n.back();
         }
         e.segment_points.push_back(std::move(n));

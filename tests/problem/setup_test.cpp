@@ -356,4 +356,15 @@ TEST(SetupRun, RefusesAnImpossibleCase) {
     c = box_case(1, 1, 10.0f, 0.01);
     c.surfaces.push_back(CaseSurface{});
     EXPECT_THROW(set_up_run(r, c), Fatal);
+    // More molecules than the store can number, and a surface of 10^9 cell widths.
+    c = box_case(1, 1, 1.0e6f, 0.01);
+    EXPECT_THROW(set_up_run(r, c), Fatal);
+    c = box_case(1, 1, 10.0f, 0.01);
+    CaseSurface s;
+    Segment g;
+    g.xe = 1.0e7f;
+    s.segments = {g};
+    c.surfaces = {s};
+    EXPECT_THROW(set_up_run(r, c), Fatal);
+    EXPECT_FALSE(std::filesystem::exists("ZARND.DAT"));
 }
