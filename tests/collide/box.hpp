@@ -153,6 +153,20 @@ inline void make_box(Run& r, const BoxSpec& b) {
     r.results.NHIST = 1;
 }
 
+// Redraws every molecule's position uniformly in its own (rectangular) cell: the
+// free motion of a gas at rest in closed cells, without the moves. Without it the
+// partners of a molecule never change, and energy spreads through the cell only
+// by slow diffusion from neighbour to neighbour.
+inline void scatter_in_cells(Run& r) {
+    Store& s = r.store;
+    const Table<float, 2>& R = r.grid.RCELL;
+    for (int N = 1; N <= s.NMOL; ++N) {
+        int C = s.MIND(2, N);
+        s.MPOS(1, N) = R(4, C) + random(r) * (R(5, C) - R(4, C));
+        s.MPOS(2, N) = R(6, C) + random(r) * (R(7, C) - R(6, C));
+    }
+}
+
 // Sets the overall step to dt and every cell's interval to it.
 inline void set_step(Run& r, float dt) {
     r.clock.DTM = dt;
