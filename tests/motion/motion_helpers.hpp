@@ -173,6 +173,7 @@ inline void hand_empty_grid(Run& r, float xmin, float xmax, float ymin, float ym
 
 // Stream data of a case with about `molecules` simulated molecules in the
 // flow area `area` [m2] (depth 1 m), with a store of twice that capacity.
+// Call after the grid is built (the grid sizes the surface sums).
 inline void stream_case(Run& r, float SND, float STMP, float SVX, float SVY, float area, float molecules) {
     Problem& p = r.prob;
     p.SND = SND, p.STMP = STMP, p.SVX = SVX, p.SVY = SVY;
@@ -184,9 +185,7 @@ inline void stream_case(Run& r, float SND, float STMP, float SVX, float SVY, flo
     p.NOUTST = 5;
     r.store.MNM = static_cast<int>(2.0f * molecules);
     r.store.MMREF = 6 * r.store.MNM;
-    r.sums.SSUM.resize(Range(0, 6), 1, r.gas.NSPEC);
-    r.sums.SADIA.resize(2, 1);
-    r.sums.SFORCE.resize(3, 1);
+    if (r.sums.SSUM.empty()) make_sums(r, 0, 0);  // a grid without surfaces
 }
 
 // Every invariant of the cell index; an empty text when all hold.

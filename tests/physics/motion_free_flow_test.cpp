@@ -1,0 +1,217 @@
+// Collisionless flows that must keep their known states: a free stream through
+// an empty working section, a closed box of specular walls, and a gas at rest
+// around a diffuse body at the gas temperature.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/constants.hpp"
+#include "core/store.hpp"
+#include "grid/cells.hpp"
+#include "grid/find_cell.hpp"
+#include "grid/grid_fixtures.hpp"
+#include "motion/enter.hpp"
+#include "motion/initialise.hpp"
+#include "motion/motion_helpers.hpp"
+#include "motion/move.hpp"
+
+using namespace vorta;
+using namespace vorta::test;
+
+namespace {
+
+constexpr float MASS = 6.63e-26f;  // argon-like [kg]
+constexpr float STMP = 300.0f;
+
+// One step of the time loop without collisions.
+void step(vorta::Run& r) {
+    r.clock.TFLOW += r.clock.DTM;
+    if (r.clock.TNXENT < r.clock.TFLOW) enter(r);
+    move_molecules(r);
+}
+
+// Every molecule inside the working section, outside every body, in the flow
+// cell that its position gives and listed there; an empty text when all hold.
+std::string placement_fault(const vorta::Run& r) {
+    const Store& s = r.store;
+    const Problem& p = r.prob;
+    for (int N = 1; N <= s.NMOL; ++N) {
+        float x = s.MPOS(1, N), y = s.MPOS(2, N);
+        if (x < p.XMIN || x > p.XMAX || y < p.YMIN || y > p.YMAX)
+            return "molecule " + std::to_string(N) + " outside the working section";
+        int e = find_cell(r, x, y);
+        if (e < 1) return "molecule " + std::to_string(N) + " in no cell (inside a body)";
+        int C = r.grid.ICELL(2, e);
+        if (C > 0 && C != s.MIND(2, N)) return "molecule " + std::to_string(N) + " indexed in the wrong cell";
+    }
+    return index_fault(r);
+}
+
+struct Moments {
+    double n = 0, u = 0, v = 0, w = 0, e = 0;  // count, mean velocity, temperature
+};
+Moments moments(const vorta::Run& r) {
+    const Store& s = r.store;
+    Moments m;
+    m.n = s.NMOL;
+    for (int N = 1; N <= s.NMOL; ++N) m.u += s.MVEL(1, N), m.v += s.MVEL(2, N), m.w += s.MVEL(3, N);
+    m.u /= m.n, m.v /= m.n, m.w /= m.n;
+    for (int N = 1; N <= s.NMOL; ++N) {
+        double du = s.MVEL(1, N) - m.u, dv = s.MVEL(2, N) - m.v, dw = s.MVEL(3, N) - m.w;
+        m.e += du * du + dv * dv + dw * dw;
+    }
+    m.e = MASS * m.e / (3.0 * m.n * BOLTZD);
+    return m;
+}
+
+}  // namespace
+
+// A stream crossing an empty working section with stream sides all round keeps
+// its number of molecules (entry balances exit) and a uniform density.
+TEST(MotionFreeStream, NumberAndDensityStayUniform) {
+    vorta::Run r;
+    empty_section(r, 0.0f, 2.0f, 0.0f, 1.0f, 20, 10);
+    make_gas(r, {{MASS}});
+    build_grid(r);
+    stream_case(r, 1e19f, STMP, 400.0f, 150.0f, 2.0f, 20000.0f);
+    initialise(r);
+    const int n0 = r.store.NMOL;
+    const double sd = std::sqrt(static_cast<double>(n0));
+
+    // Two crossings of the section; checks along the way.
+    double crossing = 2.0 / 400.0;
+    int steps = static_cast<int>(2.0 * crossing / r.clock.DTM);
+    std::vector<double> cols(21, 0.0), rows(11, 0.0);
+    double sum = 0;
+    int nsum = 0;
+    for (int k = 1; k <= steps; ++k) {
+        step(r);
+        ASSERT_LT(std::fabs(r.store.NMOL - n0), 5 * sd) << "step " << k;
+        if (k % 20 == 0) {
+            ASSERT_EQ(placement_fault(r), "") << "step " << k;
+        }
+        if (k > steps / 2) {
+            sum += r.store.NMOL, ++nsum;
+            for (int C = 1; C <= r.grid.NCELL; ++C) {
+                cols[(C - 1) % 20 + 1] += r.store.KCELL(2, C);
+                rows[(C - 1) / 20 + 1] += r.store.KCELL(2, C);
+            }
+        }
+    }
+    EXPECT_NEAR(sum / nsum, n0, 3 * sd);
+    EXPECT_GT(r.clock.CENTER, n0);  // the whole gas has been replaced at least once
+    EXPECT_GT(r.clock.CEXIT, n0);
+    EXPECT_EQ(r.clock.NSUBS, 0);
+    // Columns and rows hold equal shares (each about 1000 or 2000 molecules per
+    // step, so a few per cent is several standard deviations of a time average).
+    double total = 0;
+    for (int i = 1; i <= 20; ++i) total += cols[static_cast<std::size_t>(i)];
+    for (int i = 1; i <= 20; ++i) EXPECT_NEAR(cols[static_cast<std::size_t>(i)] / (total / 20), 1.0, 0.04) << "column " << i;
+    for (int j = 1; j <= 10; ++j) EXPECT_NEAR(rows[static_cast<std::size_t>(j)] / (total / 10), 1.0, 0.04) << "row " << j;
+    Moments m = moments(r);
+    EXPECT_NEAR(m.u, 400.0, 0.02 * 400.0);
+    EXPECT_NEAR(m.v, 150.0, 0.04 * 150.0);
+    EXPECT_NEAR(m.e, STMP, 0.02 * STMP);
+}
+
+// A closed box of specular planes of symmetry, with a specular body in it: no
+// molecule leaves or enters, none gets into the body, and the kinetic energy of
+// the gas is conserved.
+TEST(MotionSpecularBox, KeepsEveryMoleculeAndTheEnergy) {
+    for (bool body : {false, true}) {
+        vorta::Run r;
+        empty_section(r, -1.0f, 1.0f, -1.0f, 1.0f, 20, 20);
+        for (int m = 1; m <= 4; ++m) r.prob.IBS[m] = 2;
+        if (body) add_surface(r, circle_points(0.1f, 0.05f, 0.3f, 33), 0.0f, 8, 1, -1.0f);
+        make_gas(r, {{MASS}});
+        build_grid(r);
+        stream_case(r, 1e19f, STMP, 150.0f, -60.0f, 4.0f, 20000.0f);
+        initialise(r);
+        ASSERT_EQ(r.geom.NENT, 0);
+        const int n0 = r.store.NMOL;
+        auto energy = [&] {
+            double e = 0;
+            for (int N = 1; N <= r.store.NMOL; ++N)
+                for (int k = 1; k <= 3; ++k) e += static_cast<double>(r.store.MVEL(k, N)) * r.store.MVEL(k, N);
+            return e;
+        };
+        double e0 = energy();
+        float rin = 0.3f * std::cos(3.1415927f / 32.0f);  // inscribed radius of the polygon
+        for (int k = 1; k <= 600; ++k) {
+            step(r);
+            if (k % 50 == 0) {
+                ASSERT_EQ(placement_fault(r), "") << "step " << k;
+                for (int N = 1; N <= r.store.NMOL && body; ++N) {
+                    float dx = r.store.MPOS(1, N) - 0.1f, dy = r.store.MPOS(2, N) - 0.05f;
+                    ASSERT_GT(dx * dx + dy * dy, rin * rin) << "molecule " << N << " inside the body";
+                }
+            }
+        }
+        EXPECT_EQ(r.store.NMOL, n0);
+        EXPECT_EQ(r.clock.CEXIT, 0.0);
+        EXPECT_EQ(r.clock.NSUBS, 0);
+        EXPECT_NEAR(energy() / e0, 1.0, body ? 1e-5 : 1e-12);
+        if (body) {
+            EXPECT_GT(r.clock.CREFL, 1000.0);
+        }
+    }
+}
+
+// A gas at rest around a body whose diffuse surface has the gas temperature
+// stays in equilibrium: no drift, the same temperature, a uniform density right
+// up to the surface, the pressure n k T on the surface and no heat transfer.
+TEST(MotionDiffuseBody, GasAtRestStaysInEquilibrium) {
+    vorta::Run r;
+    cylinder_problem(r, 0.25f, 41);
+    r.prob.TSURF(1) = STMP;
+    make_gas(r, {{MASS}});
+    build_grid(r);
+    const float rc = 0.25f;
+    double body_area = 40.0 / 2.0 * rc * rc * std::sin(2 * 3.1415927 / 40.0);
+    stream_case(r, 1e19f, STMP, 0.0f, 0.0f, static_cast<float>(4.0 - body_area), 20000.0f);
+    initialise(r);
+    const int n0 = r.store.NMOL;
+    for (int k = 1; k <= 600; ++k) {
+        step(r);
+        if (k % 50 == 0) {
+            ASSERT_EQ(placement_fault(r), "") << "step " << k;
+        }
+    }
+    Moments m = moments(r);
+    double sdv = std::sqrt(BOLTZD * STMP / MASS / m.n);
+    EXPECT_NEAR(m.u, 0.0, 4 * sdv);
+    EXPECT_NEAR(m.v, 0.0, 4 * sdv);
+    EXPECT_NEAR(m.w, 0.0, 4 * sdv);
+    EXPECT_NEAR(m.e, STMP, 4 * STMP * std::sqrt(2.0 / (3.0 * m.n)));
+    EXPECT_NEAR(r.store.NMOL, n0, 5 * std::sqrt(n0));
+    EXPECT_EQ(r.clock.NSUBS, 0);
+
+    // Density in the layer cells against the stream density.
+    double near = 0, vol = 0;
+    for (int e = r.grid.NGCELL; e > r.geom.NBASE; --e) {
+        int C = r.grid.ICELL(2, e);
+        if (C < 1) continue;
+        near += r.store.KCELL(2, C);
+        vol += r.grid.RCELL(1, C);
+    }
+    double nd = near * r.prob.FNUM / vol;
+    EXPECT_NEAR(nd / 1e19, 1.0, 4 / std::sqrt(near));
+
+    // Pressure on the surface and heat transfer over the sample since the start.
+    double t = r.clock.TFLOW, mom = 0, ein = 0, eout = 0, hits = 0, area = 0;
+    for (int s = 1; s <= r.geom.NSEL; ++s) {
+        mom += r.sums.SSUM(2, s, 1);
+        ein += r.sums.SSUM(5, s, 1);
+        eout += r.sums.SSUM(6, s, 1);
+        hits += r.sums.SSUM(0, s, 1);
+        area += r.geom.SEL(7, s);
+    }
+    double pressure = mom * r.prob.FNUM / (area * t);
+    double pexp = 1e19 * BOLTZD * STMP;
+    // (Compound Poisson: the relative variance of the momentum per hit is about
+    // 0.14 beyond the Poisson variance of the number of hits.)
+    EXPECT_NEAR(pressure / pexp, 1.0, 4 * std::sqrt(1.14 / hits));
+    EXPECT_NEAR((ein + eout) / ein, 0.0, 4 * std::sqrt(2.0 / hits));
+}
