@@ -16,7 +16,9 @@
 namespace vorta {
 
 float corner_angle(float a1, float b1, float a2, float b2) {
-    return std::atan2(a1 * b2 - a2 * b1, a1 * a2 + b1 * b2);
+    // A full reversal is +pi, also when the cross product comes out as -0.
+    const float a = std::atan2(a1 * b2 - a2 * b1, a1 * a2 + b1 * b2);
+    return a <= -PI ? PI : a;
 }
 
 Point2 ray_end(Point2 E, Point2 S, Point2 P, float D, float c1, float c2) {
@@ -239,7 +241,8 @@ void set_surfaces(Run& r) {
             const int after = (q == n && !open) ? 1 : q;
             const Point2 E = off_end[q - 1], S = off_start[after];
             const float ang = angle[gp];
-            const int nfan = ang > g.FANANG ? static_cast<int>(ang / g.FANANG) : 0;
+            // (The quotient in double precision: a full reversal gives 8 wedges, not 9.)
+            const int nfan = ang > g.FANANG ? static_cast<int>(static_cast<double>(ang) / g.FANANG) : 0;
             auto& rays = ray[gp];
             if (nfan == 0) {
                 if (open && q == 1) {
