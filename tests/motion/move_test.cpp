@@ -6,6 +6,9 @@
 #include "core/errors.hpp"
 #include "core/numerics.hpp"
 #include "core/store.hpp"
+#include "grid/cells.hpp"
+#include "grid/find_cell.hpp"
+#include "grid/grid_fixtures.hpp"
 #include "motion/initialise.hpp"
 #include "motion/motion_helpers.hpp"
 #include "motion/move.hpp"
@@ -195,4 +198,89 @@ TEST(MoveMolecules, AxiallySymmetricFlowIsRefusedForNow) {
     vorta::Run r = box({2, 2, 2, 2});
     r.prob.IAXI = 1;
     EXPECT_THROW(move_molecules(r), Fatal);
+}
+
+namespace {
+
+// A square body |x|, |y| <= 0.25 (flow outside) in the section [-1, 1]^2 of
+// 20 x 20 base cells, surfaces with temperature code Ts; half intervals of 1 s.
+vorta::Run square_body(float Ts) {
+    vorta::Run r;
+    empty_section(r, -1.0f, 1.0f, -1.0f, 1.0f, 20, 20);
+    add_surface(r, rectangle_points(-0.25f, 0.25f, -0.25f, 0.25f, 6), 0.0f, 8, 1, Ts);
+    make_gas(r, {{6.6e-26f}});
+    build_grid(r);
+    make_store(r, 1000, r.grid.NCELL);
+    for (int C = 1; C <= r.grid.NCELL; ++C) r.grid.RCELL(10, C) = 1.0f;
+    return r;
+}
+
+int place(vorta::Run& r, float x, float y, float u, float v) {
+    Store& s = r.store;
+    int N = ++s.NMOL;
+    s.MPOS(1, N) = x, s.MPOS(2, N) = y;
+    s.MVEL(1, N) = u, s.MVEL(2, N) = v, s.MVEL(3, N) = 0;
+    int e = find_cell(r, x, y);
+    EXPECT_GT(e, 0);
+    s.MIND(2, N) = r.grid.ICELL(2, e);
+    add_to_cell(r, s.MIND(2, N), N);
+    return N;
+}
+
+}  // namespace
+
+// A molecule moving parallel to a surface element, or away from it, is not
+// reflected.
+TEST(MovePlane, GrazingMoleculeIsNotReflected) {
+    vorta::Run r = square_body(300.0f);
+    struct Case {
+        float x, y, u, v;
+    };
+    for (Case c : {Case{-0.2f, 0.2505f, 500.0f, 0.0f}, Case{0.2505f, -0.2f, 0.0f, 700.0f},
+                   Case{0.0f, 0.2502f, 100.0f, 300.0f}}) {
+        r.store.NMOL = 0;
+        for (int C = 1; C <= r.grid.NCELL; ++C) r.store.KCELL(2, C) = 0;
+        int N = place(r, c.x, c.y, c.u, c.v);
+        int C = r.store.MIND(2, N);
+        float T = 1e-4f;
+        move_plane(r, N, C, T);
+        EXPECT_EQ(r.clock.CREFL, 0.0);
+        EXPECT_FLOAT_EQ(r.store.MPOS(1, 1), c.x + c.u * 1e-4f);
+        EXPECT_FLOAT_EQ(r.store.MPOS(2, 1), c.y + c.v * 1e-4f);
+        EXPECT_EQ(r.store.MVEL(1, 1), c.u);
+        EXPECT_EQ(r.store.MVEL(2, 1), c.v);
+        EXPECT_EQ(index_fault(r), "");
+    }
+}
+
+// A hit stops the molecule a hundredth of the sub-step short of the element and
+// leaves it at least a thousandth of its cell's half interval to move away.
+TEST(MovePlane, ReflectionLeavesTimeToMoveAway) {
+    for (float Ts : {300.0f, -1.0f}) {
+        vorta::Run r = square_body(Ts);
+        int N = place(r, 0.1f, 0.251f, 0.0f, -100.0f);
+        int C = r.store.MIND(2, N);
+        float half = r.grid.RCELL(10, C);
+        float T = 2e-5f;  // to y = 0.249: the face is met half way
+        move_plane(r, N, C, T);
+        EXPECT_EQ(r.clock.CREFL, 1.0);
+        EXPECT_EQ(T, 0.001f * half);
+        EXPECT_NEAR(r.store.MPOS(2, 1), 0.251f - 0.49f * 0.002f, 1e-6f);
+        EXPECT_GT(r.store.MVEL(2, 1), 0.0f);
+        EXPECT_EQ(r.sums.SSUM(0, 12, 1), 1.0);  // the element of the top face from x = 0.15 to 0.05
+        EXPECT_EQ(index_fault(r), "");
+
+        // A hit early in a sub-step keeps the rest of the sub-step (above the floor).
+        for (int c = 1; c <= r.grid.NCELL; ++c) r.grid.RCELL(10, c) = 0.01f;
+        r.store.MPOS(1, 1) = -0.1f, r.store.MPOS(2, 1) = 0.27f;
+        r.store.MVEL(1, 1) = 0.0f, r.store.MVEL(2, 1) = -100.0f;
+        r.store.MIND(2, 1) = r.grid.ICELL(2, find_cell(r, -0.1f, 0.27f));
+        reindex(r);
+        N = 1;
+        C = r.store.MIND(2, 1);
+        T = 5e-4f;  // the face is met at 0.4 of the path
+        move_plane(r, N, C, T);
+        EXPECT_EQ(r.clock.CREFL, 2.0);
+        EXPECT_NEAR(T, 5e-4f * (1.0f - 0.39f), 1e-8f);
+    }
 }
