@@ -215,3 +215,30 @@ TEST(MotionDiffuseBody, GasAtRestStaysInEquilibrium) {
     EXPECT_NEAR(pressure / pexp, 1.0, 4 * std::sqrt(1.14 / hits));
     EXPECT_NEAR((ein + eout) / ein, 0.0, 4 * std::sqrt(2.0 / hits));
 }
+
+// A supersonic stream past a diffuse cylinder, with a plane of symmetry below:
+// entry, exits and surface hits together never put a molecule inside the body
+// or out of its cell, and the index stays sound.
+TEST(MotionStreamPastBody, MoleculesStayInTheFlowAndInTheirCells) {
+    vorta::Run r;
+    cylinder_problem(r, 0.25f, 41);
+    r.prob.IBS[3] = 2;
+    make_gas(r, {{MASS}});
+    build_grid(r);
+    stream_case(r, 1e19f, STMP, 1000.0f, 0.0f, 3.8f, 20000.0f);
+    initialise(r);
+    float rin = 0.25f * std::cos(3.1415927f / 40.0f);
+    for (int k = 1; k <= 400; ++k) {
+        step(r);
+        if (k % 25 == 0) {
+            ASSERT_EQ(placement_fault(r), "") << "step " << k;
+            for (int N = 1; N <= r.store.NMOL; ++N) {
+                float x = r.store.MPOS(1, N), y = r.store.MPOS(2, N);
+                ASSERT_GT(x * x + y * y, rin * rin) << "molecule " << N << " inside the body at step " << k;
+            }
+        }
+    }
+    EXPECT_GT(r.clock.CREFL, 1000.0);
+    EXPECT_GT(r.clock.CEXIT, 1000.0);
+    EXPECT_LT(r.clock.NSUBS, 1e-4 * r.clock.CMOVE);
+}
