@@ -96,6 +96,22 @@ TEST(CellGeometry, AnnulusFlowVolumeInAxiallySymmetricFlow) {
     EXPECT_NEAR(total_volume(r), exact, tol);
 }
 
+TEST(CellGeometry, BaseCellBehindASurfaceListedOnlyByTheRandomShiftTakesNoVolume) {
+    // The top face of the body lies 0.005 above the grid line y = 3, well within
+    // the random shift of the element tracing, so the base cells of the row below
+    // (inside the body) are listed as crossed although no surface region reaches
+    // them. Like every point of them, they must count as no flow.
+    vorta::Run r;
+    test::empty_section(r, 0.0f, 4.0f, 0.0f, 4.0f, 16, 16);
+    test::add_surface(r, test::rectangle_points(1.1f, 2.9f, 1.1f, 3.005f, 8));  // the set-up's depth
+    build_grid(r);
+    ASSERT_LT(r.grid.IBASE(3, 12, 7), 0);  // (x 1.5..1.75, y 2.75..3): listed as crossed
+    ASSERT_EQ(r.grid.IBASE(1, 12, 7), 0);  // but overlapped by no region
+    EXPECT_EQ(r.grid.ICELL(2, 11 * 16 + 7), 0);
+    const double exact = 16.0 - 1.8 * 1.905;
+    EXPECT_NEAR(total_volume(r), exact, 2 * (1.8 + 1.905) * std::sqrt(2.0) * sample_spacing(r));
+}
+
 TEST(CellGeometry, ExactBaseCellsAwayFromSurfaces) {
     vorta::Run r;
     test::annulus_problem(r, -0.1f, 0.1f, 0.3f, 0.5f, 6, 20, 10);
