@@ -101,8 +101,8 @@ void set_cells(Run& r) {
                 const float sx = (b * Cs - Bs * cp) / dets, sy = (As * cp - a * Cs) / dets;
                 const float ex = (b * Ce - Be * cp) / dete, ey = (Ae * cp - a * Ce) / dete;
                 for (int l = 1; l <= 301; ++l) {
-                    const float t = static_cast<float>(l - 1) / 300.0f;
-                    enter(k, sx + t * (ex - sx), sy + t * (ey - sy));
+                    const float f = static_cast<float>(l - 1);
+                    enter(k, sx + f * (ex - sx) / 300.0f, sy + f * (ey - sy) / 300.0f);
                 }
             }
         }
