@@ -7,6 +7,15 @@
 
 namespace vorta {
 
+namespace {
+
+// Stores the list slot of molecule M. A molecule that a reaction consumed in this
+// collision step carries its slot negated until it is removed; the mark stays
+// with it when its entry moves.
+inline void set_slot(Store& s, int M, int slot) { s.MIND(1, M) = s.MIND(1, M) < 0 ? -slot : slot; }
+
+}  // namespace
+
 int block_capacity(const Run& r, int count) {
     int cells = r.grid.NCELL;
     return static_cast<int>(static_cast<float>(r.store.MNM / cells) + 4.95f * static_cast<float>(count));
@@ -15,6 +24,13 @@ int block_capacity(const Run& r, int count) {
 void add_to_cell(Run& r, int C, int N) {
     Store& s = r.store;
     Table<int, 2>& K = s.KCELL;
+    // A molecule already listed in C is not listed twice: a re-index during the
+    // collision step enters pending reaction products before they are added.
+    int own = std::abs(s.MIND(1, N));
+    if (own > K(1, C) && own <= K(1, C) + K(2, C) && s.MREF(own) == N) {
+        s.MIND(1, N) = own;  // a molecule being added is not one consumed by a reaction
+        return;
+    }
     if (K(2, C) == K(3, C)) {
         // The block is full: grow it by the factor 4.95 (at least one slot, so
         // that a block of capacity 0 can grow too).
@@ -25,7 +41,9 @@ void add_to_cell(Run& r, int C, int N) {
         int last = r.grid.NCELL;
         if (K(1, last) + K(3, last) + d > s.MMREF) {
             // No room to shift the later blocks: rebuild the whole index, which
-            // already lists N because its cell is stored.
+            // already lists N because its cell is stored (N being added, it is
+            // not a consumed molecule, whatever its slot number held before).
+            s.MIND(1, N) = 0;
             reindex(r);
             return;
         }
@@ -33,7 +51,7 @@ void add_to_cell(Run& r, int C, int N) {
             for (int slot = K(1, k) + K(2, k); slot > K(1, k); --slot) {
                 int M = s.MREF(slot);
                 s.MREF(slot + d) = M;
-                s.MIND(1, M) = slot + d;
+                set_slot(s, M, slot + d);
             }
             K(1, k) += d;
         }
@@ -46,12 +64,12 @@ void add_to_cell(Run& r, int C, int N) {
 
 void remove_from_cell(Run& r, int C, int N) {
     Store& s = r.store;
-    int slot = s.MIND(1, N);
+    int slot = std::abs(s.MIND(1, N));  // a molecule marked for removal carries its slot negated
     int last = s.KCELL(1, C) + s.KCELL(2, C);
     s.KCELL(2, C) -= 1;
     if (slot > 0 && slot < last) {
         int M = s.MREF(last);
-        s.MIND(1, M) = slot;
+        set_slot(s, M, slot);
         s.MREF(slot) = M;
     }
 }
@@ -74,9 +92,12 @@ void remove_molecule(Run& r, int& N, int C) {
     Store& s = r.store;
     remove_from_cell(r, C, N);
     if (N != s.NMOL) {
+        // The last molecule moves into slot N. Its list entry follows it only when
+        // it is listed there: a pending reaction product carries no valid slot, and
+        // a molecule marked for removal carries its slot negated.
         copy_molecule(s, r.gas.MAXVIB, s.NMOL, N);
-        int slot = s.MIND(1, N);
-        if (slot > 0) s.MREF(slot) = N;
+        int slot = std::abs(s.MIND(1, N));
+        if (slot > 0 && slot <= s.MMREF && s.MREF(slot) == s.NMOL) s.MREF(slot) = N;
     }
     s.NMOL -= 1;
     N -= 1;
@@ -107,7 +128,7 @@ void reindex(Run& r) {
         K(2, C) += 1;
         int slot = K(1, C) + K(2, C);
         s.MREF(slot) = M;
-        s.MIND(1, M) = slot;
+        set_slot(s, M, slot);
     }
 }
 

@@ -19,6 +19,7 @@ namespace {
 struct Rig {
     vorta::Run r;
     std::multiset<std::pair<int, int>> model;  // (tag, cell) of every molecule
+    std::set<int> marked;                      // tags of molecules a reaction consumed
     int next_tag = 1;
 
     Rig(int ncell, int mnm) {
@@ -110,7 +111,9 @@ struct Rig {
                 int M = s.MREF(slot);
                 if (M < 1 || M > s.NMOL || seen[static_cast<std::size_t>(M)]++)
                     return ::testing::AssertionFailure() << "slot " << slot << " lists " << M;
-                if (s.MIND(1, M) != slot) return ::testing::AssertionFailure() << "MIND(1) of " << M;
+                if (std::abs(s.MIND(1, M)) != slot) return ::testing::AssertionFailure() << "MIND(1) of " << M;
+                if ((s.MIND(1, M) < 0) != (marked.count(tag(M)) > 0))
+                    return ::testing::AssertionFailure() << "removal mark of " << M;
                 if (cell(M) != C) return ::testing::AssertionFailure() << M << " listed in cell " << C;
                 ++listed;
             }
@@ -371,4 +374,82 @@ TEST(Store, ResetSampleZeroesEverySum) {
     for (std::size_t i = 0; i < m.SFORCE.size(); ++i) total += m.SFORCE.data()[i];
     for (std::size_t i = 0; i < m.CPAIR.size(); ++i) total += m.CPAIR.data()[i];
     EXPECT_EQ(total, 0.0);
+}
+
+// A recombination marks the consumed molecule by negating its slot until the
+// collision step removes it; the mark and the list entry must survive every
+// movement of entries in between.
+TEST(Store, RemovalMarksStayWithTheirMolecules) {
+    Rig g(3, 30);
+    Store& s = g.st();
+    for (int C : {1, 1, 1, 1, 2, 2, 3}) g.add(C);
+    auto mark = [&](int N) {
+        s.MIND(1, N) = -s.MIND(1, N);
+        g.marked.insert(g.tag(N));
+    };
+    mark(2);
+    mark(4);  // the last entry of cell 1
+    mark(6);
+    ASSERT_TRUE(g.consistent());
+    g.remove(1);  // molecule 4 fills the hole in the list, molecule 7 takes number 1
+    ASSERT_TRUE(g.consistent());
+    // Cell 1 fills up and grows, shifting the blocks of cells 2 and 3.
+    int cap = s.KCELL(3, 1);
+    while (s.KCELL(3, 1) == cap) g.add(1);
+    ASSERT_TRUE(g.consistent());
+    reindex(g.r);
+    ASSERT_TRUE(g.consistent());
+    // The collision step removes the marked molecules, using the magnitude of the slot.
+    for (int N = 1; N <= s.NMOL; ++N)
+        if (s.MIND(1, N) < 0) {
+            g.marked.erase(g.tag(N));
+            g.remove(N);
+            --N;  // remove() stepped a copy back; visit the molecule moved into N
+        }
+    EXPECT_TRUE(g.marked.empty());
+    EXPECT_TRUE(g.consistent());
+}
+
+// Dissociation products wait with their cell negated and no valid slot until the
+// end of the collision step adds them to their cells.
+TEST(Store, PendingProductsAreNeitherMisplacedNorListedTwice) {
+    Rig g(2, 24);
+    Store& s = g.st();
+    // Cell 2 full at 19 behind a cell 1 of 94 slots: it cannot grow in place.
+    for (int i = 0; i < 3; ++i) g.add(2);
+    for (int i = 0; i < 20; ++i) g.add(1);
+    g.empty_cell(1);
+    for (int i = 0; i < 16; ++i) g.add(2);
+    int X = g.add(1), Y = g.add(1);
+    ASSERT_EQ(s.KCELL(2, 2), s.KCELL(3, 2));
+    ASSERT_EQ(s.NMOL, 21);
+    auto pending = [&](int C, int stale_slot) {
+        int N = ++s.NMOL;
+        int t = g.next_tag++;
+        g.set_fields(N, t);
+        s.MIND(2, N) = -C;
+        s.MIND(1, N) = stale_slot;  // whatever the slot held before
+        g.model.insert({t, C});
+        return N;
+    };
+    // A product whose stale slot names molecule X's entry moves into the number of
+    // a consumed molecule Y: X's entry must stay.
+    int slotX = s.MIND(1, X);
+    pending(2, slotX);
+    s.MIND(1, Y) = -s.MIND(1, Y);
+    g.model.erase(g.model.find({g.tag(Y), 1}));
+    int n = Y;
+    remove_molecule(g.r, n, 1);
+    EXPECT_EQ(s.MREF(slotX), X);
+    // A second product with a stale negative slot, then the end of the step adds both;
+    // the first addition finds no room and re-indexes, which lists the second already.
+    pending(2, -s.MIND(1, 3));
+    for (int N = 1; N <= s.NMOL; ++N)
+        if (s.MIND(2, N) < 0) {
+            s.MIND(2, N) = -s.MIND(2, N);
+            add_to_cell(g.r, s.MIND(2, N), N);
+        }
+    EXPECT_EQ(s.KCELL(3, 2), block_capacity(g.r, s.KCELL(2, 2)));  // the re-index happened
+    EXPECT_EQ(s.KCELL(2, 2), 21);
+    EXPECT_TRUE(g.consistent());
 }
