@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "grid/allocate.hpp"
 #include "grid/cells.hpp"
 #include "grid/find_cell.hpp"
 
@@ -37,7 +38,9 @@ CellPair surface_point_cells(const Run& r, int gp) {
     return c;
 }
 
-void set_boundary_points(Run& r) {
+namespace {
+
+void build_boundary_points(Run& r) {
     const Problem& p = r.prob;
     const Geometry& g = r.geom;
     Grid& G = r.grid;
@@ -122,7 +125,11 @@ void set_boundary_points(Run& r) {
 
     // Store the loops with the flow cells beside each point (0 where there is none).
     G.NLOOP = static_cast<int>(counts.size());
-    G.IBLOOP.resize(2, G.NLOOP);
+    allocate_or_stop("PROGRAM COULD NOT ALLOCATE BOUNDARY POINTS", [&] {
+        G.IBLOOP.resize(2, G.NLOOP);
+        G.PBPT.resize(2, static_cast<int>(all.size()));
+        G.NBPT.resize(2, static_cast<int>(all.size()));
+    });
     int before = 0;
     for (int l = 1; l <= G.NLOOP; ++l) {
         G.IBLOOP(1, l) = counts[static_cast<std::size_t>(l - 1)];
@@ -130,8 +137,6 @@ void set_boundary_points(Run& r) {
         before += G.IBLOOP(1, l);
     }
     G.NBOUND = static_cast<int>(all.size());
-    G.PBPT.resize(2, G.NBOUND);
-    G.NBPT.resize(2, G.NBOUND);
     auto flow_cell = [&](int c) { return c > 0 ? G.ICELL(2, c) : 0; };
     for (int n = 1; n <= G.NBOUND; ++n) {
         const BoundaryPoint& b = all[static_cast<std::size_t>(n - 1)];
@@ -140,6 +145,12 @@ void set_boundary_points(Run& r) {
         G.NBPT(1, n) = flow_cell(b.c1);
         G.NBPT(2, n) = flow_cell(b.c2);
     }
+}
+
+}  // namespace
+
+void set_boundary_points(Run& r) {
+    allocate_or_stop("PROGRAM COULD NOT ALLOCATE TEMPORARY BOUNDARY POINTS", [&] { build_boundary_points(r); });
 }
 
 }  // namespace vorta

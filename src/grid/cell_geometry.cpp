@@ -7,6 +7,7 @@
 #include "core/constants.hpp"
 #include "core/format.hpp"
 #include "core/loop.hpp"
+#include "grid/allocate.hpp"
 #include "grid/cells.hpp"
 #include "grid/find_cell.hpp"
 
@@ -35,8 +36,10 @@ void set_cell_geometry(Run& r) {
     r.kit->text(100, 2700, "Please wait.........");
     r.kit->end_line();
 
-    std::vector<CellMeasure> cm(static_cast<std::size_t>(G.NGCELL + 1),
-                                CellMeasure{0, 0, 0, p.XMAX, p.XMIN, p.YMAX, p.YMIN, 0});
+    std::vector<CellMeasure> cm;
+    allocate_or_stop("PROGRAM COULD NOT ALLOCATE ICELL", [&] {
+        cm.assign(static_cast<std::size_t>(G.NGCELL + 1), CellMeasure{0, 0, 0, p.XMAX, p.XMIN, p.YMAX, p.YMIN, 0});
+    });
     constexpr int N = 100;
     const float dx = g.DXB / N, dy = g.DYB / N;
     const double dA = static_cast<double>(g.DXB) * g.DYB / (N * N);
@@ -116,11 +119,13 @@ void set_cell_geometry(Run& r) {
 
     // Cell records and the per-cell tables of the molecules, samples and collisions.
     const int NCELL = G.NCELL;
-    G.RCELL.resize(12, NCELL);
-    r.store.KCELL.resize(3, NCELL);
-    r.sums.FSUM.resize(Range(0, r.gas.MAXVIB + 8), NCELL, r.gas.NSPEC);
-    r.sums.CNCOL.resize(NCELL);
-    r.sums.CSEP.resize(NCELL);
+    allocate_or_stop("PROGRAM COULD NOT ALLOCATE RCELL", [&] {
+        G.RCELL.resize(12, NCELL);
+        r.store.KCELL.resize(3, NCELL);
+        r.sums.FSUM.resize(Range(0, r.gas.MAXVIB + 8), NCELL, r.gas.NSPEC);
+        r.sums.CNCOL.resize(NCELL);
+        r.sums.CSEP.resize(NCELL);
+    });
     for (e = 1; e <= G.NGCELL; ++e) {
         const int c = G.ICELL(2, e);
         if (c == 0) continue;

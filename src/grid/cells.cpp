@@ -12,6 +12,7 @@
 #include "core/errors.hpp"
 #include "core/format.hpp"
 #include "core/loop.hpp"
+#include "grid/allocate.hpp"
 #include "grid/surfaces.hpp"
 
 namespace vorta {
@@ -27,9 +28,8 @@ int group_surface(const Geometry& g, int k) {
     return k <= g.NSEL ? g.IPTSF(g.ISEL(1, k)) : g.IPTSF(g.IVG(k - g.NSEL));
 }
 
-}  // namespace
-
-void set_cells(Run& r) {
+// The first half of set_cells: group lists, numbering, layer table, level codes.
+void build_cells(Run& r) {
     const Problem& p = r.prob;
     const Geometry& g = r.geom;
     Grid& G = r.grid;
@@ -110,7 +110,7 @@ void set_cells(Run& r) {
     poll_close(r);
 
     // INDIV: the group lists of all base cells in turn, i outermost.
-    G.INDIV.resize(G.NIGS);
+    allocate_or_stop("PROGRAM COULD NOT ALLOCATE INDIV", [&] { G.INDIV.resize(G.NIGS); });
     int n = 0;
     for (int i = 1; i <= NX; ++i)
         for (int j = 1; j <= NY; ++j) {
@@ -151,13 +151,13 @@ void set_cells(Run& r) {
     IGS.shrink_to_fit();
 
     // Cell numbering: the base cells, then the layers of each group in turn.
-    G.IPC.resize(g.NSGRP);
+    allocate_or_stop("PROGRAM COULD NOT ALLOCATE IPC", [&] { G.IPC.resize(g.NSGRP); });
     G.NGCELL = g.NBASE;
     for (int k = 1; k <= g.NSGRP; ++k) {
         G.IPC(k) = G.NGCELL;
         G.NGCELL += p.NLAY(group_surface(g, k));
     }
-    G.ICELL.resize(2, G.NGCELL);
+    allocate_or_stop("PROGRAM COULD NOT ALLOCATE ICELL", [&] { G.ICELL.resize(2, G.NGCELL); });
 
     // Layer lookup table: the layer at each thousandth of the depth, the layer
     // thicknesses in the proportions LAYW.
@@ -180,8 +180,10 @@ void set_cells(Run& r) {
     for (int i = 1; i <= NX; ++i)
         for (int j = 1; j <= NY; ++j)
             if (G.IBASE(3, j, i) == 0) total += ISFB_found(1, found[cell_of(i, j)]);
-    G.ISFB.resize(2, G.NSBC);
-    G.ISFE.resize(total);
+    allocate_or_stop("PROGRAM COULD NOT ALLOCATE ISFE", [&] {
+        G.ISFB.resize(2, G.NSBC);
+        G.ISFE.resize(total);
+    });
     total = 0;
     for (int i = 1; i <= NX; ++i)
         for (int j = 1; j <= NY; ++j) {
@@ -200,7 +202,13 @@ void set_cells(Run& r) {
         }
     r.kit->cells_built();
     poll_close(r);
+}
 
+}  // namespace
+
+void set_cells(Run& r) {
+    // The group lists of the base cells grow while the regions are sampled.
+    allocate_or_stop("PROGRAM COULD NOT ALLOCATE INITIAL IGS", [&] { build_cells(r); });
     set_cell_geometry(r);
 }
 

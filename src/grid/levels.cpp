@@ -7,6 +7,7 @@
 
 #include "core/loop.hpp"
 #include "core/numerics.hpp"
+#include "grid/allocate.hpp"
 #include "grid/cells.hpp"
 
 namespace vorta {
@@ -17,24 +18,25 @@ inline float line_value(const Table<float, 2>& t, int k, float x, float y) {
     return t(1, k) * x + t(2, k) * y + t(3, k);
 }
 
-}  // namespace
-
-void set_levels(Run& r) {
+void build_levels(Run& r) {
     const Problem& p = r.prob;
     const Geometry& g = r.geom;
     Grid& G = r.grid;
     const int NX = p.NDIVX, NY = p.NDIVY;
 
     // Elements and vertex groups at each surface point: elements as +k, vertex groups as -v.
-    std::vector<std::vector<int>> IGRP(static_cast<std::size_t>(g.NPTOT + 1));
-    for (int k = 1; k <= g.NSEL; ++k) {
-        IGRP[static_cast<std::size_t>(g.ISEL(1, k))].push_back(k);
-        IGRP[static_cast<std::size_t>(g.ISEL(2, k))].push_back(k);
-    }
-    for (int v = 1; v <= g.NVG; ++v) IGRP[static_cast<std::size_t>(g.IVG(v))].push_back(-v);
+    std::vector<std::vector<int>> IGRP;
+    allocate_or_stop("PROGRAM COULD NOT ALLOCATE IGRP", [&] {
+        IGRP.resize(static_cast<std::size_t>(g.NPTOT + 1));
+        for (int k = 1; k <= g.NSEL; ++k) {
+            IGRP[static_cast<std::size_t>(g.ISEL(1, k))].push_back(k);
+            IGRP[static_cast<std::size_t>(g.ISEL(2, k))].push_back(k);
+        }
+        for (int v = 1; v <= g.NVG; ++v) IGRP[static_cast<std::size_t>(g.IVG(v))].push_back(-v);
+        G.IBASE.resize(3, NY, NX);
+    });
 
     // All level codes start unknown (-1), or 100 everywhere when there are no surfaces.
-    G.IBASE.resize(3, NY, NX);
     for (int i = 1; i <= NX; ++i)
         for (int j = 1; j <= NY; ++j) G.IBASE(3, j, i) = p.NSURF == 0 ? 100 : -1;
 
@@ -71,11 +73,11 @@ void set_levels(Run& r) {
             G.MXIASS = std::max(G.MXIASS, static_cast<int>(list.size()));
         }
     }
-    G.ICHECK.resize(4 * G.MXIASS);
+    allocate_or_stop("PROGRAM COULD NOT ALLOCATE ICHECK", [&] { G.ICHECK.resize(4 * G.MXIASS); });
 
     // Keep the element lists in ISFB/ISFE in the order the cells were found;
     // the cell set-up renumbers them in base-cell order.
-    G.ISFB.resize(2, G.NSBC);
+    allocate_or_stop("PROGRAM COULD NOT ALLOCATE LEV1C", [&] { G.ISFB.resize(2, G.NSBC); });
     int total = 0;
     for (int n = 1; n <= G.NSBC; ++n) {
         const auto& list = IASS[static_cast<std::size_t>(order[static_cast<std::size_t>(n - 1)])];
@@ -83,7 +85,7 @@ void set_levels(Run& r) {
         G.ISFB(2, n) = total;
         total += static_cast<int>(list.size());
     }
-    G.ISFE.resize(total);
+    allocate_or_stop("PROGRAM COULD NOT ALLOCATE IASS", [&] { G.ISFE.resize(total); });
     for (int n = 1; n <= G.NSBC; ++n) {
         const auto& list = IASS[static_cast<std::size_t>(order[static_cast<std::size_t>(n - 1)])];
         for (std::size_t m = 0; m < list.size(); ++m) G.ISFE(G.ISFB(2, n) + 1 + static_cast<int>(m)) = list[m];
@@ -93,7 +95,8 @@ void set_levels(Run& r) {
     // Corner flags of the crossed base cells: a corner is flagged when it lies on
     // the flow side of a nearby element strip or vertex wedge (depth not tested).
     // Corners: 1 lower left, 2 upper left, 3 upper right, 4 lower right.
-    std::vector<std::array<bool, 5>> LEV1C(static_cast<std::size_t>(NX * NY));
+    std::vector<std::array<bool, 5>> LEV1C;
+    allocate_or_stop("PROGRAM COULD NOT ALLOCATE LEV1C", [&] { LEV1C.resize(static_cast<std::size_t>(NX * NY)); });
     auto in_group = [&](int e, float x, float y) {
         if (e > 0)
             return line_value(g.SEL, e, x, y) > 0.0f && line_value(g.SELS, e, x, y) > 0.0f &&
@@ -154,6 +157,13 @@ void set_levels(Run& r) {
         if (!changed) break;
     }
     poll_close(r);
+}
+
+}  // namespace
+
+void set_levels(Run& r) {
+    // The element lists of the base cells grow while the elements are traced.
+    allocate_or_stop("PROGRAM COULD NOT ALLOCATE IASS", [&] { build_levels(r); });
 }
 
 }  // namespace vorta

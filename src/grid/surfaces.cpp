@@ -12,6 +12,7 @@
 #include "core/errors.hpp"
 #include "core/format.hpp"
 #include "core/loop.hpp"
+#include "grid/allocate.hpp"
 
 namespace vorta {
 
@@ -73,9 +74,7 @@ struct SideEnd {
     int kind;   // 0 a surface starts here, 1 a surface ends here
 };
 
-}  // namespace
-
-void set_surfaces(Run& r) {
+void build_surfaces(Run& r) {
     Problem& p = r.prob;
     Geometry& g = r.geom;
 
@@ -123,16 +122,18 @@ void set_surfaces(Run& r) {
         g.NSEL += p.NPTS(s) - 1;
     }
     const int NPTOT = g.NPTOT, NSEL = g.NSEL;
-    g.XPT.resize(NPTOT);
-    g.YPT.resize(NPTOT);
-    g.IPTSF.resize(NPTOT);
-    g.ISEL.resize(3, NSEL);
-    g.SEL.resize(9, NSEL);
-    g.SELS.resize(3, NSEL);
-    g.SELE.resize(3, NSEL);
-    r.sums.SSUM.resize(Range(0, 6), NSEL, r.gas.NSPEC);
-    r.sums.SADIA.resize(2, NSEL);
-    r.sums.SFORCE.resize(3, NSURF);
+    allocate_or_stop("PROGRAM COULD NOT ALLOCATE POINTS AND LINE SEGMENTS", [&] {
+        g.XPT.resize(NPTOT);
+        g.YPT.resize(NPTOT);
+        g.IPTSF.resize(NPTOT);
+        g.ISEL.resize(3, NSEL);
+        g.SEL.resize(9, NSEL);
+        g.SELS.resize(3, NSEL);
+        g.SELE.resize(3, NSEL);
+        r.sums.SSUM.resize(Range(0, 6), NSEL, r.gas.NSPEC);
+        r.sums.SADIA.resize(2, NSEL);
+        r.sums.SFORCE.resize(3, NSURF);
+    });
 
     // Temporaries: corner angle of every point, and the offset points of the
     // elements of the current surface (index 0 and NPTS are the virtual elements
@@ -287,9 +288,11 @@ void set_surfaces(Run& r) {
     g.NVG = 0;
     for (int gp = 1; gp <= NPTOT; ++gp)
         if (ray[gp].size() >= 2) g.NVG += static_cast<int>(ray[gp].size()) - 1;
-    g.IVG.resize(g.NVG);
-    g.VGA.resize(3, g.NVG);
-    g.VGB.resize(3, g.NVG);
+    allocate_or_stop("PROGRAM COULD NOT ALLOCATE VERTEX GROUPS", [&] {
+        g.IVG.resize(g.NVG);
+        g.VGA.resize(3, g.NVG);
+        g.VGB.resize(3, g.NVG);
+    });
     int v = 0;
     for (int gp = 1; gp <= NPTOT; ++gp) {
         const Point2 P{g.XPT(gp), g.YPT(gp)};
@@ -373,8 +376,10 @@ void set_surfaces(Run& r) {
         }
     }
     g.NENT = static_cast<int>(entries.size());
-    g.ENTR.resize(5, g.NENT);
-    g.IENTS.resize(g.NENT);
+    allocate_or_stop("PROGRAM COULD NOT ALLOCATE ENTR", [&] {
+        g.ENTR.resize(5, g.NENT);
+        g.IENTS.resize(g.NENT);
+    });
     for (int e = 1; e <= g.NENT; ++e) {
         const Entry& en = entries[static_cast<std::size_t>(e - 1)];
         g.ENTR(1, e) = en.x1;
@@ -391,6 +396,13 @@ void set_surfaces(Run& r) {
         p.YSI.clear();
     }
     poll_close(r);
+}
+
+}  // namespace
+
+void set_surfaces(Run& r) {
+    // The temporaries of the set-up belong to the same request as the points and elements.
+    allocate_or_stop("PROGRAM COULD NOT ALLOCATE POINTS AND LINE SEGMENTS", [&] { build_surfaces(r); });
 }
 
 }  // namespace vorta
