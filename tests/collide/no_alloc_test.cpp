@@ -1,0 +1,60 @@
+// The hot paths (sub-cells, collisions, sampling) allocate nothing once their
+// work tables have reached the size of the largest cell.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+
+#include "collide/box.hpp"
+#include "collide/collide.hpp"
+#include "collide/sample.hpp"
+
+namespace {
+bool counting = false;  // count only inside the measured region
+long allocations = 0;
+}  // namespace
+
+// This test program's global allocation functions count while `counting` is set.
+void* operator new(std::size_t n) {
+    if (counting) ++allocations;
+    void* p = std::malloc(n ? n : 1);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace vorta {
+namespace {
+
+TEST(HotPaths, CollideAndSampleAllocateNothingAfterWarmUp) {
+    for (int gas : {3, 1, 6}) {
+        vorta::Run r;
+        test::BoxSpec b;
+        b.gas = gas;
+        b.T = 1500;
+        b.nx = 4;
+        b.per_cell = 300;
+        test::make_box(r, b);
+        double nu = test::kinetic_collision_rate(r, b.nd, b.T);
+        float dt = static_cast<float>(0.5 / nu);
+        test::set_step(r, dt);
+        r.results.HIST.resize(2, 200);
+        auto step = [&] {
+            r.clock.TFLOW += dt;
+            collide(r);
+            sample_flow(r);
+        };
+        step();  // the sub-cell tables reach the size of the largest cell
+        double before = r.clock.CCOLL;
+        allocations = 0;
+        counting = true;
+        for (int i = 0; i < 20; ++i) step();
+        counting = false;
+        EXPECT_EQ(allocations, 0) << "gas " << gas;
+        EXPECT_GT(r.clock.CCOLL, before + 100) << "gas " << gas;
+    }
+}
+
+}  // namespace
+}  // namespace vorta
