@@ -10,13 +10,15 @@
 #include "collide/sample.hpp"
 
 namespace {
-bool counting = false;  // count only inside the measured region
-long allocations = 0;
+// Volatile: the compiler may assume that the allocation functions touch no
+// global of this program and would otherwise keep these in registers.
+volatile bool counting = false;  // count only inside the measured region
+volatile long allocations = 0;
 }  // namespace
 
 // This test program's global allocation functions count while `counting` is set.
 void* operator new(std::size_t n) {
-    if (counting) ++allocations;
+    if (counting) allocations = allocations + 1;
     void* p = std::malloc(n ? n : 1);
     if (!p) throw std::bad_alloc();
     return p;
