@@ -80,7 +80,8 @@ BatchOptions parse_arguments(int argc, char** argv) {
             } catch (const std::exception&) {
                 used = 0;
             }
-            if (used != v.size() || n < 1 || n > 7) throw UsageError("--demo needs a case number 1..7, not \"" + v + "\"");
+            if (used != v.size() || n < 1 || n > 7)
+                throw UsageError("--demo needs a case number 1..7, not \"" + v + "\"");
             o.demo = n;
         } else if (a == "--case") {
             set_source(BatchOptions::Source::case_file, a);

@@ -55,7 +55,7 @@ float angle_about(float x, float y, float xc, float yc) {
 void points_from_segments(RecordReader& in, Problem& p, Summary& out, int s, int nseg) {
     const int npts = p.NPTS(s);
     out << "Surface" << s << " is comprised of" << nseg << " segments", out.end();
-    int q = 0;            // points stored so far
+    int q = 0;             // points stored so far
     float xs = 0, ys = 0;  // start of the current segment
     for (int k = 1; k <= nseg; ++k) {
         const std::string gn = "segment " + num(k) + " of surface " + num(s);
@@ -96,8 +96,8 @@ void points_from_segments(RecordReader& in, Problem& p, Summary& out, int s, int
         if (k < nseg) {
             m = in.integer("the number of points of " + gn);
             if (m < (k == 1 ? 2 : 1))
-                in.fail("the number of points of " + gn + " must be at least " + (k == 1 ? "2" : "1") +
-                        ", found " + num(m));
+                in.fail("the number of points of " + gn + " must be at least " + (k == 1 ? "2" : "1") + ", found " +
+                        num(m));
             if (q + m >= npts)
                 in.fail("the points of the segments of surface " + num(s) + " reach " + num(q + m) +
                         " before its last segment, but the surface has " + num(npts) + " points");
@@ -291,10 +291,10 @@ void read_gas_block(RecordReader& in, Run& r, Summary& out) {
         }
         const int codes[5] = {A, B, K, P, Q};
         for (int k = 1; k <= 5; ++k) g.REACIN(k, N) = codes[k - 1];
-        static const char* const names[5] = {
-            "The number of contributing internal degrees of freedom", "The activation energy",
-            "1.E10 times the pre-exponential parameter", "The temperature exponent in the rate equation",
-            "The energy of the reaction"};
+        static const char* const names[5] = {"The number of contributing internal degrees of freedom",
+                                             "The activation energy", "1.E10 times the pre-exponential parameter",
+                                             "The temperature exponent in the rate equation",
+                                             "The energy of the reaction"};
         for (int k = 1; k <= 5; ++k) {
             std::string what = names[k - 1];
             if (what[0] == 'T') what[0] = 't';

@@ -246,11 +246,11 @@ void set_up_run(Run& r, const CaseDescription& c, const std::string& data_path) 
     num(gas.code);
     num(e.FNUM);
     num(e.TIMREF);
-    num(1);       // sampling for an eventual steady flow
-    num(0.2f);    // output interval in reference times
+    num(1);     // sampling for an eventual steady flow
+    num(0.2f);  // output interval in reference times
     num(e.NSPOI);
     num(e.NOUTST);
-    num(3);       // moves per mean collision time
+    num(3);  // moves per mean collision time
     num(e.MEMMOL);
     write_file_atomically(data_path, f.str());
 

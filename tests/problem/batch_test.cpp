@@ -12,7 +12,7 @@
 namespace {
 
 struct Result {
-    int status;          // exit status
+    int status;  // exit status
     std::string out, err;
 };
 
@@ -40,8 +40,9 @@ TEST(BatchSetup, EveryDemonstrationInAnEmptyDirectory) {
         EXPECT_TRUE(contains(r.out, "Maximum number of molecules is set to")) << r.out;
         EXPECT_TRUE(contains(r.out, "divisions in the x, y directions"));
         EXPECT_TRUE(contains(r.out, "Steady flow provisionally set to"));
-        EXPECT_TRUE(contains(r.err, "Marginal computer resources: The number of simulated molecules in a square mean "
-                                    "free path is "))
+        EXPECT_TRUE(contains(r.err,
+                             "Marginal computer resources: The number of simulated molecules in a square mean "
+                             "free path is "))
             << r.err;
         EXPECT_FALSE(contains(r.err, "Very marginal"));
         EXPECT_TRUE(std::filesystem::exists("VORTA.CFG"));
@@ -60,7 +61,8 @@ TEST(BatchSetup, CaseFileAndDataFile) {
     r = batch("--data " + vorta::test::fixture("data_argon_unsteady.DAT") + " --setup-only");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_FALSE(contains(r.out, "Maximum number of molecules"));
-    EXPECT_EQ(vorta::test::read_text("ZARND.DAT"), vorta::test::read_text(vorta::test::fixture("data_argon_unsteady.DAT")));
+    EXPECT_EQ(vorta::test::read_text("ZARND.DAT"),
+              vorta::test::read_text(vorta::test::fixture("data_argon_unsteady.DAT")));
     const std::string summary = vorta::test::read_text("ZARND.TXT");
     EXPECT_TRUE(contains(summary, "The gas is argon"));
     EXPECT_TRUE(contains(summary, "The sampling is for an unsteady flow"));
@@ -128,8 +130,8 @@ TEST(BatchUsage, HelpAndWrongUsage) {
     EXPECT_EQ(r.status, 0);
     for (const char* opt : {"--demo N", "--case FILE", "--data FILE", "--setup-only", "--help"})
         EXPECT_TRUE(contains(r.out, opt)) << opt;
-    for (const char* args : {"", "--demo", "--demo 0", "--demo 8", "--demo two", "--demo 1 --case X.DAT", "--fast",
-                             "--case"}) {
+    for (const char* args :
+         {"", "--demo", "--demo 0", "--demo 8", "--demo two", "--demo 1 --case X.DAT", "--fast", "--case"}) {
         r = batch(args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_FALSE(r.err.empty()) << args;

@@ -1,5 +1,7 @@
 // The problem data reader: points from segments, the summary sentences of
 // every branch, the detailed gas block, and the errors of bad files.
+#include "problem/data_file.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 
 #include "core/errors.hpp"
 #include "core/run.hpp"
-#include "problem/data_file.hpp"
 #include "support/fixtures.hpp"
 
 using namespace vorta;
@@ -19,10 +20,10 @@ namespace {
 // A problem data file assembled from its blocks; the defaults are a plane
 // flow in [-1, 1] x [0, 1] without surfaces, ideal air, steady sampling.
 struct DataText {
-    std::string head = "0\n";                          // flow type [, weighting [, radius]]
-    std::string section = "-1\n1\n0\n1\n20\n10\n";     // XMIN XMAX YMIN YMAX NDIVX NDIVY
+    std::string head = "0\n";                       // flow type [, weighting [, radius]]
+    std::string section = "-1\n1\n0\n1\n20\n10\n";  // XMIN XMAX YMIN YMAX NDIVX NDIVY
     int nsurf = 0;
-    std::string surfaces;                              // the surface blocks
+    std::string surfaces;  // the surface blocks
     std::string fdb = "0\n";
     std::string sides = "3\n4\n2\n3\n";
     std::string stream = "1.0E20\n300.\n500.\n0.\n";
@@ -165,8 +166,8 @@ TEST(DataPoints, ListedPointsAndGrowingTables) {
     vorta::Run r;
     DataText t;
     t.nsurf = 2;
-    t.surfaces = "3\n0\n0 , 0.5\n0.2 , 0.6\n0.4 , 0.5\n" + SURFACE_TAIL + "5\n0\n0,0.1\n0.1,0.1\n0.2 0.1\n0.3, 0.1\n0.4 ,0.1\n" +
-                 "-2.\n10.\n20.\n0.05\n4\n3\n";
+    t.surfaces = "3\n0\n0 , 0.5\n0.2 , 0.6\n0.4 , 0.5\n" + SURFACE_TAIL +
+                 "5\n0\n0,0.1\n0.1,0.1\n0.2 0.1\n0.3, 0.1\n0.4 ,0.1\n" + "-2.\n10.\n20.\n0.05\n4\n3\n";
     auto lines = read_text_as_data(r, t.str());
     EXPECT_EQ(r.prob.MXPTS, 5);
     EXPECT_FLOAT_EQ(r.prob.XSI(2, 1), 0.2f);  // kept when the tables grew for surface 2
@@ -190,15 +191,25 @@ TEST(DataSummary, FlowTypesGasOptionsAndSamplingModes) {
         std::string head, gas, control;
         std::vector<std::string> lines;
     } cases[] = {
-        {"0\n", "1\n", "", {"The flow is two-dimensional", "There are no radial weighting factors", "The gas is ideal air"}},
-        {"1\n0\n", "2\n", "", {"The flow is axially symmetric", "There are no radial weighting factors", "The gas is argon"}},
-        {"1\n1\n0.01\n", "3\n", "",
+        {"0\n",
+         "1\n",
+         "",
+         {"The flow is two-dimensional", "There are no radial weighting factors", "The gas is ideal air"}},
+        {"1\n0\n",
+         "2\n",
+         "",
+         {"The flow is axially symmetric", "There are no radial weighting factors", "The gas is argon"}},
+        {"1\n1\n0.01\n",
+         "3\n",
+         "",
          {"There are radial weighting factors with reference radius 0.01", "The gas is a hard sphere gas"}},
         {"0\n", "4\n", "", {"The gas is real air"}},
         {"0\n", "5\n", "", {"The gas is real nitrogen"}},
         {"0\n", "6\n", "", {"The gas is air with atomic oxygen and vibration"}},
         {"0\n", "7\n", "", {"The gas is air with atomic oxygen"}},
-        {"0\n", "1\n", "1.0E15\n1.0E-3\n0\n0.5\n0.25\n4\n3\n2000\n",
+        {"0\n",
+         "1\n",
+         "1.0E15\n1.0E-3\n0\n0.5\n0.25\n4\n3\n2000\n",
          {"The sampling is for an unsteady flow", "Results are output at intervals of 0.5 times the reference time",
           "Fraction of time interval for time-averaging 0.25", "There are 4 samples in each output interval",
           "The maximum number of molecules is 2000"}},
@@ -211,7 +222,8 @@ TEST(DataSummary, FlowTypesGasOptionsAndSamplingModes) {
         t.gas = k.gas;
         if (!k.control.empty()) t.control = k.control;
         auto lines = read_text_as_data(r, t.str());
-        for (const auto& l : k.lines) EXPECT_TRUE(has_line(lines, l)) << "missing \"" << l << "\" for " << k.head << k.gas;
+        for (const auto& l : k.lines)
+            EXPECT_TRUE(has_line(lines, l)) << "missing \"" << l << "\" for " << k.head << k.gas;
         EXPECT_EQ(lines.front(), "Data summary for program ZARN");
         EXPECT_EQ(r.gas.GASOPT, std::stoi(k.gas));
         EXPECT_EQ(r.store.MMREF, 6 * r.store.MNM);
@@ -297,14 +309,15 @@ TEST(DataGas, DetailedGasBlock) {
     DataText t;
     // Two species (a vibrating molecule and an atom), one recombination through
     // third-body table 1, one exchange.
-    t.gas = "0\n2\n1\n2\n1\n"
-            "2\n2\n-1\n1\n-1\n"
-            "0.\n0.\n3.0E-34\n-0.5\n1.561E-18\n"
-            "1\n2\n0\n1\n2\n"
-            "1.\n1.0E-19\n2.0E-3\n0.5\n-1.0E-19\n"
-            "1.5\n0.5\n"
-            "0.9\n4.17E-10\n273.\n0.74\n4.65E-26\n2\n5\n1\n3371.\n9.1\n220.\n"
-            "0.1\n3.0E-10\n273.\n0.8\n2.325E-26\n0\n1\n1000.\n50.\n-1.\n";
+    t.gas =
+        "0\n2\n1\n2\n1\n"
+        "2\n2\n-1\n1\n-1\n"
+        "0.\n0.\n3.0E-34\n-0.5\n1.561E-18\n"
+        "1\n2\n0\n1\n2\n"
+        "1.\n1.0E-19\n2.0E-3\n0.5\n-1.0E-19\n"
+        "1.5\n0.5\n"
+        "0.9\n4.17E-10\n273.\n0.74\n4.65E-26\n2\n5\n1\n3371.\n9.1\n220.\n"
+        "0.1\n3.0E-10\n273.\n0.8\n2.325E-26\n0\n1\n1000.\n50.\n-1.\n";
     auto lines = read_text_as_data(r, t.str());
     const Gas& g = r.gas;
     EXPECT_EQ(g.GASOPT, 0);
@@ -327,19 +340,32 @@ TEST(DataGas, DetailedGasBlock) {
     EXPECT_EQ(g.RLIST(1, 2, 2), 1);
     EXPECT_EQ(g.NRPAIR(1, 2), 1);
 
-    for (const char* l :
-         {"The gas data is read in detail", "The number of molecular species is 2",
-          "Maximum number of vibrational modes of any species is 1", "The number of chemical reactions is 2",
-          "The number of third-body tables is 1", "", "The following data is for reaction 1",
-          "Species code of one molecule is 2", "The reaction is a recombination", "The post-recombination species code 1",
-          "The code of the third-body table is 1", "The reaction is an exchange reaction",
-          "One post-reaction species code 1", "Other post-collision species code 2",
-          "1.E10 times the pre-exponential parameter 3e-34", "The following data is for third-body probability 1",
-          "That for species 2 is 0.5", "The fraction of species 1 in the stream is 0.9",
-          "Species 1 has 2 rotational degrees of freedom", "and the relaxation collision number is 5",
-          "Species 2 has 0 rotational degrees of freedom", "Species 1 has 1 vibrational modes",
-          "Char. temperature of mode 1 of species 1 is 3371", "The constant C1 in eqn(6.53) is 9.1",
-          "The constant C2 in eqn(6.53) is 220", "The constant vibrational collision number is 50"})
+    for (const char* l : {"The gas data is read in detail",
+                          "The number of molecular species is 2",
+                          "Maximum number of vibrational modes of any species is 1",
+                          "The number of chemical reactions is 2",
+                          "The number of third-body tables is 1",
+                          "",
+                          "The following data is for reaction 1",
+                          "Species code of one molecule is 2",
+                          "The reaction is a recombination",
+                          "The post-recombination species code 1",
+                          "The code of the third-body table is 1",
+                          "The reaction is an exchange reaction",
+                          "One post-reaction species code 1",
+                          "Other post-collision species code 2",
+                          "1.E10 times the pre-exponential parameter 3e-34",
+                          "The following data is for third-body probability 1",
+                          "That for species 2 is 0.5",
+                          "The fraction of species 1 in the stream is 0.9",
+                          "Species 1 has 2 rotational degrees of freedom",
+                          "and the relaxation collision number is 5",
+                          "Species 2 has 0 rotational degrees of freedom",
+                          "Species 1 has 1 vibrational modes",
+                          "Char. temperature of mode 1 of species 1 is 3371",
+                          "The constant C1 in eqn(6.53) is 9.1",
+                          "The constant C2 in eqn(6.53) is 220",
+                          "The constant vibrational collision number is 50"})
         EXPECT_TRUE(has_line(lines, l)) << "missing \"" << l << "\"";
 }
 
@@ -347,14 +373,16 @@ TEST(DataGas, DissociationAndThirdBodySpecies) {
     test::TempDir dir;
     vorta::Run r;
     DataText t;
-    t.gas = "0\n2\n0\n2\n0\n"
-            "1\n1\n2\n2\n1\n1.\n1.561E-18\n0.007968\n-0.5\n-1.561E-18\n"
-            "2\n2\n-1\n1\n1\n0.\n0.\n3.0051E-34\n-0.5\n1.561E-18\n"
-            "1.\n4.17E-10\n273.\n0.74\n4.65E-26\n2\n5\n"
-            "0.\n3.0E-10\n273.\n0.8\n2.325E-26\n0\n";
+    t.gas =
+        "0\n2\n0\n2\n0\n"
+        "1\n1\n2\n2\n1\n1.\n1.561E-18\n0.007968\n-0.5\n-1.561E-18\n"
+        "2\n2\n-1\n1\n1\n0.\n0.\n3.0051E-34\n-0.5\n1.561E-18\n"
+        "1.\n4.17E-10\n273.\n0.74\n4.65E-26\n2\n5\n"
+        "0.\n3.0E-10\n273.\n0.8\n2.325E-26\n0\n";
     auto lines = read_text_as_data(r, t.str());
-    for (const char* l : {"First post-reaction species code in the dissociation 2", "Second post-reaction species code 2",
-                          "Third post-reaction species code 1", "The species code of the third-body is 1"})
+    for (const char* l :
+         {"First post-reaction species code in the dissociation 2", "Second post-reaction species code 2",
+          "Third post-reaction species code 1", "The species code of the third-body is 1"})
         EXPECT_TRUE(has_line(lines, l)) << "missing \"" << l << "\"";
     EXPECT_EQ(r.gas.MAXVIB, 0);
     EXPECT_TRUE(r.gas.VIBT.empty());

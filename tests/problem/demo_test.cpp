@@ -114,7 +114,8 @@ TEST(CaseFile, BadFilesNameTheFileLineAndWhatWasExpected) {
     struct Case {
         std::string text, message;
     } cases[] = {
-        {with(6, "four MB"), "CASE.DAT, line 6: expected the memory allowance for molecules in MB (a number), found \"four\""},
+        {with(6, "four MB"),
+         "CASE.DAT, line 6: expected the memory allowance for molecules in MB (a number), found \"four\""},
         {with(7, "2"), "line 7: the flow type must be 0 (plane) or 1 (axially symmetric), found 2"},
         {with(11, "5"), "line 11: the side code at minimum x must be 1, 2, 3 or 4, found 5"},
         {with(15, "-0.05"), "line 15: XMAX must be larger than XMIN"},
@@ -126,7 +127,8 @@ TEST(CaseFile, BadFilesNameTheFileLineAndWhatWasExpected) {
         {with(71, "0."), "line 71: the stream number density must be positive"},
         {joined(std::vector<std::string>(good.begin(), good.begin() + 50)),
          "CASE.DAT, line 51: the case file ends where a label line was expected"},
-        {joined(std::vector<std::string>(good.begin(), good.begin() + 3)), "line 4: the case file ends where the title"},
+        {joined(std::vector<std::string>(good.begin(), good.begin() + 3)),
+         "line 4: the case file ends where the title"},
     };
     for (const auto& k : cases) {
         std::string e = case_error(k.text);
@@ -250,7 +252,8 @@ TEST(DemoCases, RoundTripMatchesTheCase) {
         const double lambda = e.lambda;
         if (claim.k <= 2) {
             const Segment& g = c.surfaces[0].segments[0];
-            EXPECT_NEAR(2.0 * std::hypot(g.xs - g.xc, g.ys - g.yc) / lambda, claim.size_in_mfp, 0.01 * claim.size_in_mfp);
+            EXPECT_NEAR(2.0 * std::hypot(g.xs - g.xc, g.ys - g.yc) / lambda, claim.size_in_mfp,
+                        0.01 * claim.size_in_mfp);
             EXPECT_EQ(c.sides[2], 2);  // upper half, plane of symmetry at y = 0
         } else if (claim.k == 4) {
             const Segment& g = c.surfaces[0].segments[0];

@@ -1,5 +1,7 @@
 // The run set-up: its figures against values worked out by hand, its grade of
 // the memory allowance, its window texts and the problem data file it writes.
+#include "problem/setup.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include "core/errors.hpp"
 #include "core/run.hpp"
 #include "problem/data_file.hpp"
-#include "problem/setup.hpp"
 #include "support/fixtures.hpp"
 
 using namespace vorta;
@@ -161,11 +162,11 @@ TEST(SetupFigures, SegmentLengths) {
         return segment_length(cs, 0);
     };
     const float pi = 3.14159265f;
-    EXPECT_NEAR(arc(-2, 0.5f, 2.0f), 2 * 1.5, 1e-5);            // anticlockwise, no wrap
-    EXPECT_NEAR(arc(2, 2.0f, 0.5f), 2 * 1.5, 1e-5);             // clockwise, no wrap
-    EXPECT_NEAR(arc(2, 0.5f, 2.0f), 2 * (2 * pi - 1.5), 1e-4);  // clockwise through angle 0
-    EXPECT_NEAR(arc(-2, 6.0f, 5.9f), 2 * (2 * pi - 0.1), 1e-4); // anticlockwise through angle 0
-    EXPECT_NEAR(arc(-2, 1.0f, 1.0f), 2 * 2 * pi, 1e-4);         // end on start: a full circle
+    EXPECT_NEAR(arc(-2, 0.5f, 2.0f), 2 * 1.5, 1e-5);             // anticlockwise, no wrap
+    EXPECT_NEAR(arc(2, 2.0f, 0.5f), 2 * 1.5, 1e-5);              // clockwise, no wrap
+    EXPECT_NEAR(arc(2, 0.5f, 2.0f), 2 * (2 * pi - 1.5), 1e-4);   // clockwise through angle 0
+    EXPECT_NEAR(arc(-2, 6.0f, 5.9f), 2 * (2 * pi - 0.1), 1e-4);  // anticlockwise through angle 0
+    EXPECT_NEAR(arc(-2, 1.0f, 1.0f), 2 * 2 * pi, 1e-4);          // end on start: a full circle
     EXPECT_NEAR(arc(2, 1.0f, 1.0f), 2 * 2 * pi, 1e-4);
 
     // Later segments start at the end of the one before.
