@@ -303,6 +303,7 @@ void collide_cells(Run& r) {
 }  // namespace
 
 void collide(Run& r) {
+    if (r.grid.NCELL < 1 || r.gas.NSPEC < 1) return;
     bool multi = r.store.NIND == 3;
     bool rot = r.store.NVEL == 4;
     if (multi) {

@@ -132,6 +132,37 @@ TEST(Collide, PairCountsAndCellTimeBookkeeping) {
     EXPECT_FLOAT_EQ(r.grid.RCELL(9, 1), 1.0e-5f);
 }
 
+// The pair count uses the sampled mean number of molecules when there is a
+// sample, else the present number (times the radial weight of the cell centre
+// in axially symmetric flow with weighting).
+TEST(Collide, MeanMoleculeNumberOfThePairCount) {
+    struct Case {
+        int nsampl;
+        double fsum1;   // sampled weighted count
+        int iaxi;
+        double nbar;    // expected mean number
+    };
+    // The cell holds 2 molecules with equal velocities (no collision), centre y = 0.5 mm.
+    for (Case c : {Case{0, 0.0, 0, 2.0}, Case{4, 40.0, 0, 10.0}, Case{4, 1.0, 0, 2.0}, Case{0, 0.0, 1, 4.0},
+                   Case{4, 40.0, 1, 10.0}}) {
+        vorta::Run r;
+        test::BoxSpec b;
+        b.per_cell = 2;
+        test::make_box(r, b);
+        test::set_step(r, 1.0e-5f);
+        for (int k = 1; k <= 3; ++k) r.store.MVEL(k, 2) = r.store.MVEL(k, 1);
+        r.prob.IAXI = c.iaxi;
+        r.prob.IRWF = c.iaxi;
+        r.prob.RWREF = 0.25e-3f;
+        r.clock.NSAMPL = c.nsampl;
+        r.sums.FSUM(1, 1, 1) = c.fsum1;
+        r.clock.TFLOW = 1.0e-5f;
+        collide(r);
+        double pairs = 2 * 0.5 * c.nbar * r.prob.FNUM * r.grid.RCELL(11, 1) * 1.0e-5 / r.grid.RCELL(1, 1);
+        EXPECT_NEAR(r.grid.RCELL(12, 1), pairs, 1e-4 * pairs) << "nsampl " << c.nsampl << " axi " << c.iaxi;
+    }
+}
+
 // Three molecules in a cell of 14 x 14 sub-cells: A and B are neighbours with the
 // same velocity (a pair of them never collides), C is far away. One selection per
 // trial: only when C is drawn first (1 in 3) does its empty neighbourhood send the
