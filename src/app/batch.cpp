@@ -1,6 +1,8 @@
 // vorta-batch: the run without a window, for scripts, tests and benchmarks.
 // Texts that the window would show go to standard output, message boxes to
 // standard error as "TITLE: TEXT". Exit status 0 success, 1 fatal error, 2 wrong usage.
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -8,11 +10,16 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/batch_run.hpp"
 #include "core/errors.hpp"
 #include "core/files.hpp"
+#include "core/format.hpp"
 #include "core/kit.hpp"
+#include "core/loop.hpp"
 #include "core/options.hpp"
 #include "core/run.hpp"
+#include "grid/cells.hpp"
+#include "motion/initialise.hpp"
 #include "problem/data_file.hpp"
 #include "problem/setup.hpp"
 
@@ -26,6 +33,9 @@ struct BatchOptions {
     std::string file;              // case file or problem data file
     bool setup_only = false;       // stop after the set-up chain
     bool help = false;             // print the options and stop
+    bool plot_files = true;        // write the plot files at every output
+    double seed = 0;               // start of the random number generator (0: its own start)
+    vorta::BatchLimits limits;     // when the time loop stops, and the CSV file
 };
 
 // A command line that cannot be run (exit status 2).
@@ -35,6 +45,7 @@ struct UsageError : std::runtime_error {
 
 void print_help(std::ostream& o) {
     o << "usage: vorta-batch (--demo N | --case FILE | --data FILE) [--setup-only]\n"
+         "                   [--outputs K] [--time T] [--no-plot-files] [--csv FILE] [--seed X]\n"
          "       vorta-batch --help\n"
          "\n"
          "Runs a case in the current working directory without a window. The options\n"
@@ -47,12 +58,38 @@ void print_help(std::ostream& o) {
          "  --data FILE    an existing problem data file: copied to ZARND.DAT and read\n"
          "                 without the set-up (detailed gas data, the argon, hard-sphere\n"
          "                 and nitrogen presets, unsteady sampling)\n"
-         "  --setup-only   stop after the set-up chain\n"
+         "  --setup-only   stop after the set-up, the grid and the initialisation\n"
+         "  --outputs K    stop after K output intervals\n"
+         "  --time T       stop when the flow time reaches T seconds\n"
+         "                 (default: stop when the flow has been steady for 10 output\n"
+         "                 intervals, or at the time limit of the problem data)\n"
+         "  --no-plot-files  write no plot files (ZARNSU.TEC, ZARNFF.TEC, AS/AF####.TEC)\n"
+         "  --csv FILE     write the progress figures, one row per output\n"
+         "  --seed X       start the random number generator at X (0 < X < 1)\n"
          "  --help         this text\n"
+         "\n"
+         "After every output one progress line is printed: flow time, molecules, moves,\n"
+         "collisions, reflections, substitutions, worst separation ratio, samples and\n"
+         "the drag of each surface (per metre of width in plane flow, for the whole\n"
+         "body in axially symmetric flow). Ctrl-C ends the run after the current step.\n"
          "\n"
          "Window texts go to standard output, message boxes to standard error as\n"
          "TITLE: TEXT. Exit status: 0 success, 1 fatal error (text on standard error),\n"
          "2 wrong usage.\n";
+}
+
+// The number that the whole of text v gives, else a usage error naming the option.
+double number(const std::string& v, const std::string& opt) {
+    std::size_t used = 0;
+    double x = 0;
+    try {
+        x = std::stod(v, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used == 0 || used != v.size() || !std::isfinite(x))
+        throw UsageError(opt + " needs a number, not \"" + v + "\"");
+    return x;
 }
 
 BatchOptions parse_arguments(int argc, char** argv) {
@@ -72,17 +109,9 @@ BatchOptions parse_arguments(int argc, char** argv) {
             o.help = true;
         } else if (a == "--demo") {
             set_source(BatchOptions::Source::demo, a);
-            std::string v = value(i, a);
-            std::size_t used = 0;
-            int n = 0;
-            try {
-                n = std::stoi(v, &used);
-            } catch (const std::exception&) {
-                used = 0;
-            }
-            if (used != v.size() || n < 1 || n > 7)
-                throw UsageError("--demo needs a case number 1..7, not \"" + v + "\"");
-            o.demo = n;
+            double n = number(value(i, a), a);
+            if (n < 1 || n > 7 || n != static_cast<int>(n)) throw UsageError("--demo needs a case number 1..7");
+            o.demo = static_cast<int>(n);
         } else if (a == "--case") {
             set_source(BatchOptions::Source::case_file, a);
             o.file = value(i, a);
@@ -91,6 +120,20 @@ BatchOptions parse_arguments(int argc, char** argv) {
             o.file = value(i, a);
         } else if (a == "--setup-only") {
             o.setup_only = true;
+        } else if (a == "--outputs") {
+            double k = number(value(i, a), a);
+            if (k < 1 || k != static_cast<int>(k)) throw UsageError("--outputs needs a whole number of at least 1");
+            o.limits.outputs = static_cast<int>(k);
+        } else if (a == "--time") {
+            o.limits.time = number(value(i, a), a);
+            if (!(o.limits.time > 0)) throw UsageError("--time needs a flow time above zero in seconds");
+        } else if (a == "--no-plot-files") {
+            o.plot_files = false;
+        } else if (a == "--csv") {
+            o.limits.csv = value(i, a);
+        } else if (a == "--seed") {
+            o.seed = number(value(i, a), a);
+            if (!(o.seed > 0 && o.seed < 1)) throw UsageError("--seed needs a number between 0 and 1");
         } else {
             throw UsageError("unknown option \"" + a + "\"");
         }
@@ -113,8 +156,7 @@ void copy_to_data_file(const std::string& from) {
 }
 
 // The set-up chain of a new run: the case (or the data file as it stands), the
-// problem data and its summary. Later phases (surfaces, cells, initialisation)
-// join here in their order.
+// problem data and its summary, then the grid and the initial molecules.
 void run_setup_chain(vorta::Run& r, const BatchOptions& o) {
     using Source = BatchOptions::Source;
     if (o.source == Source::data_file) {
@@ -127,6 +169,21 @@ void run_setup_chain(vorta::Run& r, const BatchOptions& o) {
     vorta::CaseDescription c = vorta::read_case(path);
     vorta::set_up_run(r, c);
     vorta::read_problem_data(r);
+}
+
+// Surfaces, cells and the molecules at zero time, with the grid's figures and the
+// time they took.
+void build_and_initialise(vorta::Run& r) {
+    auto t0 = std::chrono::steady_clock::now();
+    vorta::build_grid(r);
+    double grid_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::cout << vorta::grid_summary(r) << "\ngrid set-up time: " << vorta::fmt::fixed(grid_s, 0, 2) << " s\n";
+    vorta::poll_close(r);
+    vorta::initialise(r);
+    vorta::poll_close(r);
+    std::cout << "initial molecules: " << r.store.NMOL << "  time step: " << vorta::fmt::general(r.clock.DTM, 12, 5)
+              << " s  output interval: " << vorta::fmt::general(r.clock.DTOUT, 12, 5)
+              << " s  time limit: " << vorta::fmt::general(r.clock.TSTOP, 12, 5) << " s\n";
 }
 
 }  // namespace
@@ -148,9 +205,12 @@ int main(int argc, char** argv) {
         vorta::ConsoleKit kit;
         run.kit = &kit;
         vorta::read_options(run.opt);
+        if (opt.seed > 0) run.rng.x = opt.seed;
         run_setup_chain(run, opt);
+        run.display.ITECP = opt.plot_files ? 2 : 1;
+        build_and_initialise(run);
         if (opt.setup_only) return 0;
-        // The grid, the initialisation and the time loop follow the set-up here.
+        vorta::run_batch(run, opt.limits);
     } catch (const vorta::Fatal& e) {
         std::cerr << e.what() << '\n';
         return 1;

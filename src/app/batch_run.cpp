@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <fstream>
 #include <iostream>
@@ -28,11 +29,14 @@ struct Progress {
     std::vector<double> drag;
 };
 
+// A running count kept in floating point, as a whole number.
+long long count(double x) { return std::llround(x); }
+
 std::string progress_line(const Progress& p, int iaxi) {
     std::ostringstream s;
     s << "time " << fmt::general(p.time, 13, 6) << " s  molecules " << p.molecules << "  moves "
-      << fmt::fixed(p.moves, 0, 0) << "  collisions " << fmt::fixed(p.collisions, 0, 0) << "  reflections "
-      << fmt::fixed(p.reflections, 0, 0) << "  substitutions " << p.substitutions << "  worst sep/mfp "
+      << count(p.moves) << "  collisions " << count(p.collisions) << "  reflections " << count(p.reflections)
+      << "  substitutions " << p.substitutions << "  worst sep/mfp "
       << fmt::general(p.sep_ratio, 10, 3) << "  samples " << p.samples;
     for (std::size_t i = 0; i < p.drag.size(); ++i)
         s << "  drag " << i + 1 << ' ' << fmt::general(p.drag[i], 12, 5) << (iaxi == 1 ? " N" : " N/m");
@@ -42,8 +46,8 @@ std::string progress_line(const Progress& p, int iaxi) {
 std::string csv_row(const Progress& p) {
     std::ostringstream s;
     s.precision(9);
-    s << p.time << ',' << p.molecules << ',' << fmt::fixed(p.moves, 0, 0) << ',' << fmt::fixed(p.collisions, 0, 0)
-      << ',' << fmt::fixed(p.reflections, 0, 0) << ',' << p.substitutions << ',' << p.sep_ratio << ','
+    s << p.time << ',' << p.molecules << ',' << count(p.moves) << ',' << count(p.collisions) << ','
+      << count(p.reflections) << ',' << p.substitutions << ',' << p.sep_ratio << ','
       << p.samples;
     for (double d : p.drag) s << ',' << d;
     return s.str();
@@ -83,7 +87,8 @@ void run_batch(Run& r, const BatchLimits& lim) {
             p.substitutions = c.NSUBS;
             p.sep_ratio = c.WCSMFP;
             for (int s = 1; s <= r.prob.NSURF; ++s) p.drag[static_cast<std::size_t>(s - 1)] = r.results.DRAG(s);
-            std::cout << progress_line(p, r.prob.IAXI) << '\n' << std::flush;
+            r.kit->text(0, 0, progress_line(p, r.prob.IAXI));
+            r.kit->end_line();
             if (csv) csv << csv_row(p) << '\n' << std::flush;
             if (c.TFLOW > c.TSTEADY) ++steady;
         }

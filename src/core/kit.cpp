@@ -13,14 +13,19 @@ void ConsoleKit::end_line() {
     std::cout << line_ << '\n';
     std::cout.flush();
     line_.clear();
+    message_.clear();
 }
 
 void ConsoleKit::message_box(std::string_view title, std::string_view text, int) {
     std::cerr << title << ": " << text << '\n';
 }
 
+// The message line is a panel line that the time loop rewrites every step and
+// clears at every sample: the console prints a message once, until another
+// message or another text line has been printed; a cleared line says nothing.
 void ConsoleKit::log_message(std::string_view s) {
-    if (s.find_first_not_of(' ') == std::string_view::npos) return;  // a cleared line says nothing
+    if (s.find_first_not_of(' ') == std::string_view::npos || s == message_) return;
+    message_ = s;
     std::cout << s << '\n';
 }
 

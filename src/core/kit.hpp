@@ -45,6 +45,7 @@ public:
 
 private:
     std::string line_;
+    std::string message_;  // the log message printed last, if nothing was printed since
 };
 
 // Tests: keeps every call.
