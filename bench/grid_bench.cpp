@@ -80,6 +80,18 @@ void BM_GridSetup(benchmark::State& state) {
 }
 BENCHMARK(BM_GridSetup)->DenseRange(1, 5)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 
+// Times find_cell over the points (x, y pairs; a power of two of them), cycling.
+void locate_points(benchmark::State& state, const vorta::Run& r, const std::vector<float>& xy) {
+    std::size_t n = 0;
+    long sum = 0;
+    for (auto _ : state) {
+        sum += vorta::find_cell(r, xy[n], xy[n + 1]);
+        n = (n + 2) & (xy.size() - 1);
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations());
+}
+
 // Cell location of points spread uniformly over the working section.
 void BM_FindCell(benchmark::State& state) {
     const int k = static_cast<int>(state.range(0));
@@ -90,14 +102,7 @@ void BM_FindCell(benchmark::State& state) {
         xy[n] = r.prob.XMIN + rng.next() * r.geom.XLEN;
         xy[n + 1] = r.prob.YMIN + rng.next() * r.geom.YLEN;
     }
-    std::size_t n = 0;
-    long sum = 0;
-    for (auto _ : state) {
-        sum += vorta::find_cell(r, xy[n], xy[n + 1]);
-        n = (n + 2) & (xy.size() - 1);
-    }
-    benchmark::DoNotOptimize(sum);
-    state.SetItemsProcessed(state.iterations());
+    locate_points(state, r, xy);
 }
 BENCHMARK(BM_FindCell)->DenseRange(1, 5);
 
@@ -119,14 +124,7 @@ void BM_FindCellNearSurfaces(benchmark::State& state) {
         xy[n] = r.prob.XMIN + (static_cast<float>(c.first - 1) + rng.next()) * g.DXB;
         xy[n + 1] = r.prob.YMIN + (static_cast<float>(c.second - 1) + rng.next()) * g.DYB;
     }
-    std::size_t n = 0;
-    long sum = 0;
-    for (auto _ : state) {
-        sum += vorta::find_cell(r, xy[n], xy[n + 1]);
-        n = (n + 2) & (xy.size() - 1);
-    }
-    benchmark::DoNotOptimize(sum);
-    state.SetItemsProcessed(state.iterations());
+    locate_points(state, r, xy);
 }
 BENCHMARK(BM_FindCellNearSurfaces)->DenseRange(1, 5);
 

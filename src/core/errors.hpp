@@ -1,6 +1,7 @@
 // Exceptions that end a run.
 #pragma once
 
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -18,5 +19,16 @@ class Closed : public std::exception {
 public:
     const char* what() const noexcept override { return "window closed"; }
 };
+
+// Runs an allocation; a failed request stops the run with the program's
+// message for it ("PROGRAM COULD NOT ALLOCATE ...").
+template <class F>
+void allocate_or_stop(const char* text, F&& f) {
+    try {
+        f();
+    } catch (const std::bad_alloc&) {
+        throw Fatal(text);
+    }
+}
 
 }  // namespace vorta

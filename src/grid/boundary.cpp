@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "grid/allocate.hpp"
+#include "core/errors.hpp"
 #include "grid/cells.hpp"
 #include "grid/find_cell.hpp"
 

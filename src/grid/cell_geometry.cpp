@@ -7,7 +7,7 @@
 #include "core/constants.hpp"
 #include "core/format.hpp"
 #include "core/loop.hpp"
-#include "grid/allocate.hpp"
+#include "core/errors.hpp"
 #include "grid/cells.hpp"
 #include "grid/find_cell.hpp"
 

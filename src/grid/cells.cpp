@@ -12,7 +12,6 @@
 #include "core/errors.hpp"
 #include "core/format.hpp"
 #include "core/loop.hpp"
-#include "grid/allocate.hpp"
 #include "grid/surfaces.hpp"
 
 namespace vorta {

@@ -7,7 +7,7 @@
 
 #include "core/loop.hpp"
 #include "core/numerics.hpp"
-#include "grid/allocate.hpp"
+#include "core/errors.hpp"
 #include "grid/cells.hpp"
 
 namespace vorta {

@@ -20,16 +20,6 @@ namespace vorta {
 
 namespace {
 
-// Runs an allocation; a failure stops the program with the given text.
-template <class F>
-void allocate(const char* what, F&& f) {
-    try {
-        f();
-    } catch (const std::bad_alloc&) {
-        throw Fatal(what);
-    }
-}
-
 // Inward stream speed over the most probable speed of species L at side m
 // (1 smallest x, 2 largest x, 3 smallest y, 4 largest y).
 float inward_ratio(const Run& r, int m, int L) {
@@ -202,7 +192,7 @@ void initialise(Run& r) {
                     fmt::free(p.FNUM) + ", STMP " + fmt::free(p.STMP) + ", SND " + fmt::free(p.SND) + ")");
 
     // Species tables and the collision counts of the pairs.
-    allocate("PROGRAM COULD NOT ALLOCATE VMP", [&] {
+    allocate_or_stop("PROGRAM COULD NOT ALLOCATE VMP", [&] {
         st.VMP.resize(g.NSPEC);
         st.SNU.resize(g.NSPEC);
         st.ENTN.resize(2, g.NSPEC, geo.NENT);
@@ -246,7 +236,7 @@ void initialise(Run& r) {
     s.NIND = g.NSPEC > 1 ? 3 : 2;
     s.MNM = std::max(s.MNM, 1);
     s.MMREF = std::max(s.MMREF, static_cast<int>(6.0f * static_cast<float>(s.MNM)));
-    allocate("PROGRAM COULD NOT ALLOCATE INITIAL MOLECULES", [&] {
+    allocate_or_stop("PROGRAM COULD NOT ALLOCATE INITIAL MOLECULES", [&] {
         s.MPOS.resize(2, s.MNM);
         s.MVEL.resize(s.NVEL, s.MNM);
         s.MTIM.resize(s.MNM);
@@ -269,7 +259,7 @@ void initialise(Run& r) {
     clk.NMINI = clk.NMSI = s.NMOL;
 
     // Molecule-number history and output file number.
-    allocate("PROGRAM COULD NOT ALLOCATE INITIAL MOLECULES", [&] { r.results.HIST.resize(2, 200); });
+    allocate_or_stop("PROGRAM COULD NOT ALLOCATE INITIAL MOLECULES", [&] { r.results.HIST.resize(2, 200); });
     r.results.HIST(1, 1) = 0.0f;
     r.results.HIST(2, 1) = static_cast<float>(s.NMOL);
     r.results.NHIST = 2;
@@ -279,7 +269,7 @@ void initialise(Run& r) {
     s.NBUF = 0;
     if (p.IRWF == 1 && p.ISTEADY == 1) {
         s.MBUF = std::max(100, s.MNM / 250);
-        allocate("PROGRAM COULD NOT ALLOCATE DELAY BUFFER MOLECULES", [&] {
+        allocate_or_stop("PROGRAM COULD NOT ALLOCATE DELAY BUFFER MOLECULES", [&] {
             s.BPOS.resize(2, s.MBUF);
             s.BVEL.resize(s.NVEL, s.MBUF);
             s.BTIM.resize(s.MBUF);
@@ -291,7 +281,7 @@ void initialise(Run& r) {
     // Sub-cell work arrays of the collisions.
     int n1 = (2 * s.MNM) / gr.NCELL;
     int n2 = static_cast<int>(std::sqrt(static_cast<float>(n1)));
-    allocate("PROGRAM COULD NOT ALLOCATE INITIAL MOLECULES", [&] {
+    allocate_or_stop("PROGRAM COULD NOT ALLOCATE INITIAL MOLECULES", [&] {
         s.IPS.resize(3, n1);
         s.ISCH.resize(2, n2);
         s.ISUBRC.resize(2, n2);
