@@ -120,18 +120,29 @@ void place_molecules(Run& r) {
     Store& s = r.store;
     Grid& gr = r.grid;
     Table<int, 2>& K = s.KCELL;
+    // Expected number of molecules of species L in cell C (cells cut off by the
+    // flow-disturbance boundary carry a negative volume and get none), thinned
+    // by the radial weight.
+    auto expected = [&](int C, int L) {
+        float a = gr.RCELL(1, C) * p.SND * g.SFRAC(L) / p.FNUM;
+        if (a < 0.0f) a = 0.0f;
+        if (p.IRWF == 1) a /= std::max(1.0f, gr.RCELL(3, C) / p.RWREF);
+        return a;
+    };
+    // A store too small for the whole gas grows once to hold it with a margin,
+    // rather than by a tenth at a time, each time copying every molecule.
+    double total = 0;
+    for (int C = 1; C <= gr.NCELL; ++C)
+        for (int L = 1; L <= g.NSPEC; ++L) total += expected(C, L);
+    if (total + 1.0 > s.MNM) extend_mnm(r, static_cast<float>(1.05 * (total + 1.0) / s.MNM));
+
     s.NMOL = 0;
     float rem = 0.0f;
     for (int C = 1; C <= gr.NCELL; ++C) K(2, C) = 0;
     for (int C = 1; C <= gr.NCELL; ++C) {
         K(1, C) = C == 1 ? 0 : K(1, C - 1) + K(3, C - 1);
         for (int L = 1; L <= g.NSPEC; ++L) {
-            // Expected number (cells cut off by the flow-disturbance boundary carry
-            // a negative volume and get none), thinned by the radial weight.
-            float a = gr.RCELL(1, C) * p.SND * g.SFRAC(L) / p.FNUM;
-            if (a < 0.0f) a = 0.0f;
-            if (p.IRWF == 1) a /= std::max(1.0f, gr.RCELL(3, C) / p.RWREF);
-            a += rem;
+            float a = expected(C, L) + rem;
             int target = s.NMOL + static_cast<int>(a);
             rem = a - static_cast<float>(static_cast<int>(a));
 
