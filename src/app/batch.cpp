@@ -205,6 +205,11 @@ int main(int argc, char** argv) {
         vorta::ConsoleKit kit;
         run.kit = &kit;
         vorta::read_options(run.opt);
+        if (!opt.limits.csv.empty() && !opt.setup_only) {
+            // A CSV path that cannot be written stops the run before the set-up time is spent.
+            std::ofstream probe(opt.limits.csv, std::ios::app);
+            if (!probe) throw vorta::Fatal("Cannot create the CSV file " + opt.limits.csv);
+        }
         if (opt.seed > 0) run.rng.x = opt.seed;
         run_setup_chain(run, opt);
         run.display.ITECP = opt.plot_files ? 2 : 1;
