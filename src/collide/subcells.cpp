@@ -11,8 +11,9 @@ int make_subcells(Run& r, int C) {
     s.NSC = 0;
     if (n <= 1) return s.NSC;
 
-    // The slot tables grow only when a cell larger than any before appears.
-    if (n > s.IPS.extent(1)) s.IPS.resize(3, n);
+    // The slot tables grow only when a cell larger than any before appears, and
+    // then with room to spare, so that a slowly filling flow rarely allocates.
+    if (n > s.IPS.extent(1)) s.IPS.resize(3, n + n / 2);
 
     // About one sub-cell per molecule inside the flow part of the bounding box.
     float ratio = RCELL(8, C) > 0.0f ? RCELL(8, C) : 1.0f;
@@ -21,8 +22,8 @@ int make_subcells(Run& r, int C) {
     if (nsc <= 1) return nsc;
     int nsub = nsc * nsc;
     if (nsub > s.ISCH.extent(1)) {
-        s.ISCH.resize(2, nsub);
-        s.ISUBRC.resize(2, nsub);
+        s.ISCH.resize(2, nsub + nsub / 2);
+        s.ISUBRC.resize(2, nsub + nsub / 2);
     }
 
     // Row (upward in y) and column (rightward in x) of every sub-cell.

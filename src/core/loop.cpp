@@ -52,7 +52,8 @@ StepReport time_step(Run& r) {
     collide(r);
     if (c.TNXSMP < c.TFLOW) {
         check_index(r);
-        r.kit->log_message(std::string(69, ' '));
+        static const std::string blank_message(69, ' ');  // built once: sampling steps allocate nothing
+        r.kit->log_message(blank_message);
         sample_flow(r);
         rep.sampled = true;
         if (c.TNXOUT < c.TFLOW) {

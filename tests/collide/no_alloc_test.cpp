@@ -1,5 +1,6 @@
-// The hot paths (sub-cells, collisions, sampling) allocate nothing once their
-// work tables have reached the size of the largest cell.
+// The hot paths (moves, cell location, entry, sub-cells, collisions, sampling)
+// allocate nothing once their work tables have reached the size of the largest
+// cell.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +9,13 @@
 #include "collide/box.hpp"
 #include "collide/collide.hpp"
 #include "collide/sample.hpp"
+#include "core/loop.hpp"
+#include "core/options.hpp"
+#include "grid/cells.hpp"
+#include "motion/initialise.hpp"
+#include "problem/data_file.hpp"
+#include "problem/setup.hpp"
+#include "support/fixtures.hpp"
 
 namespace {
 // Volatile: the compiler may assume that the allocation functions touch no
@@ -56,6 +64,37 @@ TEST(HotPaths, CollideAndSampleAllocateNothingAfterWarmUp) {
         EXPECT_EQ(allocations, 0) << "gas " << gas;
         EXPECT_GT(r.clock.CCOLL, before + 100) << "gas " << gas;
     }
+}
+
+// Whole time steps of a flow past a body: entry, moves with reflections,
+// collisions and samples. Only the output steps (results, plot files) may
+// allocate; every other step must not.
+TEST(HotPaths, TimeStepsBetweenOutputsAllocateNothing) {
+    test::TempDir dir;
+    vorta::Run r;
+    read_options(r.opt);
+    set_up_run(r, read_case(demo_case_path(1)));
+    read_problem_data(r);
+    r.display.ITECP = 1;
+    build_grid(r);
+    initialise(r);
+    while (!time_step(r).output) {
+    }
+    const double moves = r.clock.CMOVE, refl = r.clock.CREFL, entered = r.clock.CENTER;
+    int quiet_steps = 0;
+    for (int i = 0; i < 300; ++i) {
+        allocations = 0;
+        counting = true;
+        StepReport rep = time_step(r);
+        counting = false;
+        if (rep.output) continue;
+        ++quiet_steps;
+        ASSERT_EQ(allocations, 0) << "step " << i << (rep.sampled ? " (a sample step)" : "");
+    }
+    EXPECT_GT(quiet_steps, 250);
+    EXPECT_GT(r.clock.CMOVE, moves + 1e6);
+    EXPECT_GT(r.clock.CREFL, refl + 100);
+    EXPECT_GT(r.clock.CENTER, entered + 1000);
 }
 
 }  // namespace

@@ -126,9 +126,10 @@ TEST(MakeSubcells, TablesGrowOnlyForALargerCell) {
     r.store.ISCH.resize(2, 4);
     r.store.ISUBRC.resize(2, 4);
     ASSERT_EQ(make_subcells(r, 1), 20);
-    EXPECT_EQ(r.store.IPS.extent(1), 400);
-    EXPECT_EQ(r.store.ISCH.extent(1), 400);
-    EXPECT_EQ(r.store.ISUBRC.extent(1), 400);
+    // Room for the 400 molecules and 400 sub-cells, with half as much to spare.
+    EXPECT_EQ(r.store.IPS.extent(1), 600);
+    EXPECT_EQ(r.store.ISCH.extent(1), 600);
+    EXPECT_EQ(r.store.ISUBRC.extent(1), 600);
     check_sort(r, 1, 20);
     // A smaller cell reuses the tables as they are.
     const int* before = r.store.IPS.data();
