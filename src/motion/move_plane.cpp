@@ -286,9 +286,23 @@ void move_plane(Run& r, int& N, int& C, float& T) {
 
 namespace {
 
+// Sub-steps of `move` until the time T is used up (to a small fraction of the
+// cell's interval) or the molecule is removed.
+template <class Move>
+void advance(Run& r, int& N, int& C, float T, Move move) {
+    const Table<float, 2>& RCELL = r.grid.RCELL;
+    int steps = 0;
+    while (T > 3e-5f * RCELL(10, C)) {
+        if (++steps > MAX_SUBSTEPS) {
+            substitute_lost(r, N, C);
+            break;
+        }
+        move(r, N, C, T);
+    }
+}
+
 // One sweep over the store: every molecule whose time lags the flow time by
-// more than half its cell's interval moves through one whole interval, in
-// sub-steps of `move`.
+// more than half its cell's interval moves through one whole interval.
 template <class Move>
 void sweep(Run& r, Move move) {
     Store& s = r.store;
@@ -300,22 +314,24 @@ void sweep(Run& r, Move move) {
             float T = 2.0f * RCELL(10, C);
             s.MTIM(N) += T;
             clk.CMOVE += 1.0;
-            int steps = 0;
-            while (T > 3e-5f * RCELL(10, C)) {
-                if (++steps > MAX_SUBSTEPS) {
-                    substitute_lost(r, N, C);
-                    break;
-                }
-                move(r, N, C, T);
-            }
+            advance(r, N, C, T, move);
         }
     }
 }
 
+void require_plane(const Run& r) {
+    if (r.prob.IAXI == 1) throw Fatal("Axially symmetric flow is not yet available in this version");
+}
+
 }  // namespace
 
+void advance_molecule(Run& r, int& N, int& C, float T) {
+    require_plane(r);
+    advance(r, N, C, T, move_plane);
+}
+
 void move_molecules(Run& r) {
-    if (r.prob.IAXI == 1) throw Fatal("Axially symmetric flow is not yet available in this version");
+    require_plane(r);
     sweep(r, move_plane);
 }
 

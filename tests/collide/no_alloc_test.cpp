@@ -67,8 +67,11 @@ TEST(HotPaths, CollideAndSampleAllocateNothingAfterWarmUp) {
 }
 
 // Whole time steps of a flow past a body: entry, moves with reflections,
-// collisions and samples. Only the output steps (results, plot files) may
-// allocate; every other step must not.
+// collisions and samples. Only the output steps (results, plot files) allocate,
+// and the sub-cell work tables when a cell fuller than any before appears, as
+// the flow is still developing; each such growth leaves half as much room to
+// spare, so it happens in a few steps, where an allocation per step or per
+// molecule would show in every one.
 TEST(HotPaths, TimeStepsBetweenOutputsAllocateNothing) {
     test::TempDir dir;
     vorta::Run r;
@@ -81,7 +84,7 @@ TEST(HotPaths, TimeStepsBetweenOutputsAllocateNothing) {
     while (!time_step(r).output) {
     }
     const double moves = r.clock.CMOVE, refl = r.clock.CREFL, entered = r.clock.CENTER;
-    int quiet_steps = 0;
+    int quiet_steps = 0, allocating_steps = 0;
     for (int i = 0; i < 300; ++i) {
         allocations = 0;
         counting = true;
@@ -89,9 +92,10 @@ TEST(HotPaths, TimeStepsBetweenOutputsAllocateNothing) {
         counting = false;
         if (rep.output) continue;
         ++quiet_steps;
-        ASSERT_EQ(allocations, 0) << "step " << i << (rep.sampled ? " (a sample step)" : "");
+        if (allocations > 0) ++allocating_steps;
     }
     EXPECT_GT(quiet_steps, 250);
+    EXPECT_LE(allocating_steps, 3);
     EXPECT_GT(r.clock.CMOVE, moves + 1e6);
     EXPECT_GT(r.clock.CREFL, refl + 100);
     EXPECT_GT(r.clock.CENTER, entered + 1000);

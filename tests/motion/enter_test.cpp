@@ -89,7 +89,10 @@ TEST(Enter, FluxWeightedVelocities) {
     for (float s : {0.0f, 1.0f, -1.0f, 4.0f}) {
         float vmp = std::sqrt(2.0f * BOLTZ * 300.0f / MASS);
         vorta::Run r = empty_after_start({3, 2, 2, 2}, s * vmp, 200.0f, 20000.0f);
-        double q = 0, q2 = 0, v = 0, v2 = 0, w2 = 0, er = 0;
+        double q = 0, q2 = 0, v = 0, v2 = 0, w2 = 0, er = 0, age = 0;
+        // Each pass moves its new molecules on from the element through a random
+        // part of the time step; a short step keeps them all in the first column.
+        r.clock.DTM = 0.02f / ((s + 4.0f) * vmp);
         while (r.store.NMOL < 20000) next_interval(r);
         const Store& st = r.store;
         int n = st.NMOL;
@@ -100,11 +103,16 @@ TEST(Enter, FluxWeightedVelocities) {
             v += st.MVEL(2, N), v2 += (st.MVEL(2, N) - 200.0) * (st.MVEL(2, N) - 200.0);
             w2 += st.MVEL(3, N) * st.MVEL(3, N);
             er += st.MVEL(4, N);
-            ASSERT_NEAR(st.MPOS(1, N), r.geom.GTOL, 1e-7f);
+            // Travelled from the element for a fraction of the step, uniform in [0, 1].
+            double f = (st.MPOS(1, N) - r.geom.GTOL) / (st.MVEL(1, N) * r.clock.DTM);
+            ASSERT_GE(f, -1e-3);
+            ASSERT_LE(f, 1.0 + 1e-3);
+            age += f;
             ASSERT_GT(st.MPOS(2, N), 0.0f);
             ASSERT_LT(st.MPOS(2, N), 1.0f);
             ASSERT_EQ(st.MIND(2, N), 10 * static_cast<int>((st.MPOS(2, N) + r.geom.GTOL) * 10) + 1);
         }
+        EXPECT_NEAR(age / n, 0.5, 4 * std::sqrt(1.0 / 12.0 / n));
         double qm = q / n, sd = std::sqrt((q2 / n - qm * qm) / n);
         EXPECT_NEAR(qm, flux_mean_ratio(s), 4 * sd) << "s = " << s;
         double kT_m = BOLTZD * 300.0 / MASS;
@@ -117,8 +125,7 @@ TEST(Enter, FluxWeightedVelocities) {
 }
 
 // A long time step catches up over several entry intervals in one call; the
-// molecules' times lie within one interval before the flow time (give or take
-// half the cell interval).
+// molecules' clocks lie within half the cell interval of the flow time.
 TEST(Enter, CatchesUpSeveralIntervals) {
     vorta::Run r = empty_after_start({3, 3, 3, 3}, 100.0f, 50.0f);
     Clock& c = r.clock;
@@ -130,7 +137,7 @@ TEST(Enter, CatchesUpSeveralIntervals) {
     EXPECT_NEAR(r.store.NMOL, 3 * per, 3 * r.geom.NENT);
     float h = r.grid.RCELL(10, 1);
     for (int N = 1; N <= r.store.NMOL; ++N) {
-        ASSERT_GE(r.store.MTIM(N), c.TFLOW - c.TENT - h);
+        ASSERT_GE(r.store.MTIM(N), c.TFLOW - h);
         ASSERT_LE(r.store.MTIM(N), c.TFLOW + h);
     }
     EXPECT_EQ(index_fault(r), "");

@@ -116,6 +116,47 @@ TEST(MotionFreeStream, NumberAndDensityStayUniform) {
     EXPECT_NEAR(m.e, STMP, 0.02 * STMP);
 }
 
+// The columns along the stream boundaries, where the molecules enter, hold the
+// same number of molecules as the columns inside, whether the cells' intervals
+// match the time step or exceed it (cells far from a body in a run whose step a
+// dense region sets). The time averages are split into 20 batches, longer than
+// a molecule's stay in a column, and their scatter gives the standard error; the
+// check is at 4 of those, and the error must be small enough to see a 2 % deficit.
+TEST(MotionFreeStream, BoundaryColumnsHoldTheStreamDensity) {
+    for (float step_factor : {1.0f, 0.25f}) {
+        vorta::Run r;
+        empty_section(r, 0.0f, 1.0f, 0.0f, 0.2f, 10, 2);
+        for (int m = 3; m <= 4; ++m) r.prob.IBS[m] = 2;
+        make_gas(r, {{MASS}});
+        build_grid(r);
+        stream_case(r, 1e19f, STMP, 500.0f, 0.0f, 0.2f, 40000.0f);
+        initialise(r);
+        r.clock.DTM *= step_factor;
+        const int batches = 20, per_batch = static_cast<int>(0.4 / 500.0 / r.clock.DTM);
+        for (int k = 0; k < 2 * per_batch; ++k) step(r);  // one crossing of the section
+        std::vector<std::vector<double>> col(batches, std::vector<double>(11, 0.0));
+        for (int b = 0; b < batches; ++b)
+            for (int k = 0; k < per_batch; ++k) {
+                step(r);
+                for (int C = 1; C <= r.grid.NCELL; ++C) col[b][(C - 1) % 10 + 1] += r.store.KCELL(2, C);
+            }
+        // Ratio of each boundary column to the mean of the inner columns 3..8.
+        for (int edge : {1, 10}) {
+            double mean = 0, sq = 0;
+            for (int b = 0; b < batches; ++b) {
+                double inner = 0;
+                for (int i = 3; i <= 8; ++i) inner += col[b][i] / 6.0;
+                double q = col[b][edge] / inner;
+                mean += q / batches, sq += q * q / batches;
+            }
+            double se = std::sqrt((sq - mean * mean) / (batches - 1));
+            SCOPED_TRACE("column " + std::to_string(edge) + ", step factor " + std::to_string(step_factor));
+            EXPECT_LT(4.0 * se, 0.02);
+            EXPECT_NEAR(mean, 1.0, 4.0 * se);
+        }
+    }
+}
+
 // A closed box of specular planes of symmetry, with a specular body in it: no
 // molecule leaves or enters, none gets into the body, and the kinetic energy of
 // the gas is conserved.
