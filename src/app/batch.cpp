@@ -110,7 +110,7 @@ BatchOptions parse_arguments(int argc, char** argv) {
         } else if (a == "--demo") {
             set_source(BatchOptions::Source::demo, a);
             double n = number(value(i, a), a);
-            if (n < 1 || n > 7 || n != static_cast<int>(n)) throw UsageError("--demo needs a case number 1..7");
+            if (n < 1 || n > 7 || n != std::floor(n)) throw UsageError("--demo needs a case number 1..7");
             o.demo = static_cast<int>(n);
         } else if (a == "--case") {
             set_source(BatchOptions::Source::case_file, a);
@@ -122,7 +122,8 @@ BatchOptions parse_arguments(int argc, char** argv) {
             o.setup_only = true;
         } else if (a == "--outputs") {
             double k = number(value(i, a), a);
-            if (k < 1 || k != static_cast<int>(k)) throw UsageError("--outputs needs a whole number of at least 1");
+            if (k < 1 || k > 1e9 || k != std::floor(k))
+                throw UsageError("--outputs needs a whole number of at least 1");
             o.limits.outputs = static_cast<int>(k);
         } else if (a == "--time") {
             o.limits.time = number(value(i, a), a);
@@ -156,7 +157,7 @@ void copy_to_data_file(const std::string& from) {
 }
 
 // The set-up chain of a new run: the case (or the data file as it stands), the
-// problem data and its summary, then the grid and the initial molecules.
+// problem data and its summary.
 void run_setup_chain(vorta::Run& r, const BatchOptions& o) {
     using Source = BatchOptions::Source;
     if (o.source == Source::data_file) {
