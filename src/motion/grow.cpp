@@ -95,9 +95,28 @@ void put(unsigned char*& p, const void* v, std::size_t n) {
     std::memcpy(p, v, n);
     p += n;
 }
+
 void get(const unsigned char*& p, void* v, std::size_t n) {
     std::memcpy(v, p, n);
     p += n;
+}
+
+// The record of molecule slot n, and back.
+void pack(const Store& s, const MoleculeRecord& rec, int n, unsigned char* p) {
+    put(p, &s.MPOS(1, n), 4);
+    put(p, &s.MPOS(2, n), 4);
+    for (int k = 1; k <= rec.nvel; ++k) put(p, &s.MVEL(k, n), 4);
+    for (int k = 1; k <= rec.nind; ++k) put(p, &s.MIND(k, n), 4);
+    put(p, &s.MTIM(n), 4);
+    for (int k = 1; k <= rec.nvib; ++k) put(p, &s.MVIB(k, n), 1);
+}
+void unpack(Store& s, const MoleculeRecord& rec, int n, const unsigned char* p) {
+    get(p, &s.MPOS(1, n), 4);
+    get(p, &s.MPOS(2, n), 4);
+    for (int k = 1; k <= rec.nvel; ++k) get(p, &s.MVEL(k, n), 4);
+    for (int k = 1; k <= rec.nind; ++k) get(p, &s.MIND(k, n), 4);
+    get(p, &s.MTIM(n), 4);
+    for (int k = 1; k <= rec.nvib; ++k) get(p, &s.MVIB(k, n), 1);
 }
 
 // Parks every molecule slot 1..MNM and every list slot 1..MMREF in the scratch files.
@@ -106,13 +125,7 @@ void write_scratch(const Store& s, const MoleculeRecord& rec) {
     {
         RecordWriter w(MOL_FILE);
         for (int n = 1; n <= s.MNM; ++n) {
-            unsigned char* p = buf.data();
-            put(p, &s.MPOS(1, n), 4);
-            put(p, &s.MPOS(2, n), 4);
-            for (int k = 1; k <= rec.nvel; ++k) put(p, &s.MVEL(k, n), 4);
-            for (int k = 1; k <= rec.nind; ++k) put(p, &s.MIND(k, n), 4);
-            put(p, &s.MTIM(n), 4);
-            for (int k = 1; k <= rec.nvib; ++k) put(p, &s.MVIB(k, n), 1);
+            pack(s, rec, n, buf.data());
             w.record(buf.data(), rec.bytes(), n);
         }
         w.close(s.MNM);
@@ -129,13 +142,7 @@ void read_scratch(Store& s, const MoleculeRecord& rec, int mnm, int mmref) {
         RecordReader rd(MOL_FILE);
         for (int n = 1; n <= mnm; ++n) {
             rd.record(buf.data(), rec.bytes(), n);
-            const unsigned char* p = buf.data();
-            get(p, &s.MPOS(1, n), 4);
-            get(p, &s.MPOS(2, n), 4);
-            for (int k = 1; k <= rec.nvel; ++k) get(p, &s.MVEL(k, n), 4);
-            for (int k = 1; k <= rec.nind; ++k) get(p, &s.MIND(k, n), 4);
-            get(p, &s.MTIM(n), 4);
-            for (int k = 1; k <= rec.nvib; ++k) get(p, &s.MVIB(k, n), 1);
+            unpack(s, rec, n, buf.data());
         }
         rd.finish(mnm);
     }
@@ -152,13 +159,7 @@ void verify_scratch(const Store& s, const MoleculeRecord& rec) {
         RecordReader rd(MOL_FILE);
         for (int n = 1; n <= s.MNM; ++n) {
             rd.record(buf.data(), rec.bytes(), n);
-            unsigned char* p = mem.data();
-            put(p, &s.MPOS(1, n), 4);
-            put(p, &s.MPOS(2, n), 4);
-            for (int k = 1; k <= rec.nvel; ++k) put(p, &s.MVEL(k, n), 4);
-            for (int k = 1; k <= rec.nind; ++k) put(p, &s.MIND(k, n), 4);
-            put(p, &s.MTIM(n), 4);
-            for (int k = 1; k <= rec.nvib; ++k) put(p, &s.MVIB(k, n), 1);
+            pack(s, rec, n, mem.data());
             if (buf != mem)
                 throw Fatal(std::string("PROGRAM COULD NOT READ ") + MOL_FILE + ": record " + std::to_string(n) +
                             " differs from the molecule written");
