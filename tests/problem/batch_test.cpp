@@ -3,8 +3,11 @@
 // the options, and the exit status of fatal errors and wrong usage.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -312,4 +315,30 @@ TEST(BatchRun, CsvFileThatCannotBeCreated) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(contains(r.err, "Cannot create the CSV file no/such/dir/progress.csv")) << r.err;
     EXPECT_TRUE(lines_starting(r.out, "time ").empty());
+}
+
+// Ctrl-C ends a run cleanly after the current step: the totals are printed, the
+// exit status is 0 and the plot files of the last output are complete.
+TEST(BatchRun, InterruptEndsTheRunCleanly) {
+    vorta::test::TempDir dir;
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // The child runs demonstration 1 to steady flow, some fifteen seconds.
+        if (!std::freopen("batch.out", "w", stdout) || !std::freopen("batch.err", "w", stderr)) _exit(127);
+        execl(VORTA_BATCH, VORTA_BATCH, "--demo", "1", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Interrupt once the first output has been printed (or give up after a minute).
+    for (int k = 0; k < 600 && vorta::test::read_text("batch.out").find("\ntime ") == std::string::npos; ++k)
+        usleep(100000);
+    kill(pid, SIGINT);
+    int rc = 0;
+    ASSERT_EQ(waitpid(pid, &rc, 0), pid);
+    ASSERT_TRUE(WIFEXITED(rc)) << "ended by a signal";
+    EXPECT_EQ(WEXITSTATUS(rc), 0);
+    std::string out = vorta::test::read_text("batch.out");
+    EXPECT_NE(out.find("Run interrupted at flow time"), std::string::npos) << out;
+    EXPECT_NE(out.find("molecule moves per second: "), std::string::npos);
+    EXPECT_EQ(vorta::test::read_text("ZARNFF.TEC").rfind("VARIABLES = ", 0), 0u);
 }
