@@ -323,16 +323,20 @@ void require_plane(const Run& r) {
     if (r.prob.IAXI == 1) throw Fatal("Axially symmetric flow is not yet available in this version");
 }
 
+// The plane move as a type of its own, so that the sub-step loops call it
+// directly rather than through a function pointer.
+constexpr auto plane_move = [](Run& r, int& N, int& C, float& T) { move_plane(r, N, C, T); };
+
 }  // namespace
 
 void advance_molecule(Run& r, int& N, int& C, float T) {
     require_plane(r);
-    advance(r, N, C, T, move_plane);
+    advance(r, N, C, T, plane_move);
 }
 
 void move_molecules(Run& r) {
     require_plane(r);
-    sweep(r, move_plane);
+    sweep(r, plane_move);
 }
 
 }  // namespace vorta
