@@ -13,12 +13,13 @@
 #include <iostream>
 
 #include "core/errors.hpp"
-#include "core/loop.hpp"
+#include "core/kit.hpp"
 #include "core/run.hpp"
 #include "grid/cells.hpp"
 #include "motion/initialise.hpp"
 #include "problem/data_file.hpp"
 #include "problem/setup.hpp"
+#include "run/time_step.hpp"
 
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;

@@ -1,7 +1,6 @@
 // vorta-batch: the run without a window, for scripts, tests and benchmarks.
 // Texts that the window would show go to standard output, message boxes to
 // standard error as "TITLE: TEXT". Exit status 0 success, 1 fatal error, 2 wrong usage.
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -15,13 +14,11 @@
 #include "core/files.hpp"
 #include "core/format.hpp"
 #include "core/kit.hpp"
-#include "core/loop.hpp"
 #include "core/options.hpp"
 #include "core/run.hpp"
 #include "grid/cells.hpp"
-#include "motion/initialise.hpp"
-#include "problem/data_file.hpp"
 #include "problem/setup.hpp"
+#include "run/new_run.hpp"
 
 namespace {
 
@@ -156,32 +153,23 @@ void copy_to_data_file(const std::string& from) {
     vorta::write_file_atomically("ZARND.DAT", s.str());
 }
 
-// The set-up chain of a new run: the case (or the data file as it stands), the
-// problem data and its summary.
+// The case (or the data file as it stands), the problem data and its summary.
 void run_setup_chain(vorta::Run& r, const BatchOptions& o) {
     using Source = BatchOptions::Source;
     if (o.source == Source::data_file) {
         copy_to_data_file(o.file);
-        vorta::read_problem_data(r);
-        r.prob.MEMMOL = r.store.MNM;  // the file's capacity stands in for the memory allowance
+        vorta::prepare_problem_from_data_file(r);
         return;
     }
     const std::string path = o.source == Source::demo ? vorta::demo_case_path(o.demo) : o.file;
-    vorta::CaseDescription c = vorta::read_case(path);
-    vorta::set_up_run(r, c);
-    vorta::read_problem_data(r);
+    vorta::prepare_problem(r, vorta::read_case(path));
 }
 
 // Surfaces, cells and the molecules at zero time, with the grid's figures and the
 // time they took.
-void build_and_initialise(vorta::Run& r) {
-    auto t0 = std::chrono::steady_clock::now();
-    vorta::build_grid(r);
-    double grid_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+void build_and_report(vorta::Run& r) {
+    double grid_s = vorta::build_and_initialise(r);
     std::cout << vorta::grid_summary(r) << "\ngrid set-up time: " << vorta::fmt::fixed(grid_s, 0, 2) << " s\n";
-    vorta::poll_close(r);
-    vorta::initialise(r);
-    vorta::poll_close(r);
     std::cout << "initial molecules: " << r.store.NMOL << "  time step: " << vorta::fmt::general(r.clock.DTM, 12, 5)
               << " s  output interval: " << vorta::fmt::general(r.clock.DTOUT, 12, 5)
               << " s  time limit: " << vorta::fmt::general(r.clock.TSTOP, 12, 5) << " s\n";
@@ -214,7 +202,7 @@ int main(int argc, char** argv) {
         if (opt.seed > 0) run.rng.x = opt.seed;
         run_setup_chain(run, opt);
         run.display.ITECP = opt.plot_files ? 2 : 1;
-        build_and_initialise(run);
+        build_and_report(run);
         if (opt.setup_only) return 0;
         vorta::run_batch(run, opt.limits);
     } catch (const vorta::Fatal& e) {

@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "core/errors.hpp"
-#include "core/forces.hpp"
 #include "core/format.hpp"
-#include "core/loop.hpp"
+#include "core/kit.hpp"
+#include "run/forces.hpp"
+#include "run/time_step.hpp"
 
 namespace vorta {
 

@@ -9,8 +9,6 @@
 #include "core/constants.hpp"
 #include "core/files.hpp"
 #include "core/format.hpp"
-#include "core/store.hpp"
-#include "motion/grow.hpp"
 
 namespace vorta {
 
@@ -240,7 +238,7 @@ bool boundary_values(const Run& r, int p, std::vector<double>& out) {
 }
 
 // The flowfield file: the cells with an adequate sample, then every boundary outline.
-void flowfield_file(const Run& r, const std::vector<char>& IC, int written, std::ostream& out) {
+void flowfield_file(const Run& r, int written, std::ostream& out) {
     const Grid& gr = r.grid;
     int nspec = r.gas.NSPEC;
     if (nspec >= 1 && nspec <= 9)
@@ -249,7 +247,7 @@ void flowfield_file(const Run& r, const std::vector<char>& IC, int written, std:
     zone(out, written);
     std::vector<double> vals;
     for (int C = 1; C <= gr.NCELL; ++C) {
-        if (!IC[C]) continue;
+        if (!r.results.IC(C)) continue;
         put(out, r.results.VAR(1, C));
         put(out, r.results.VAR(2, C));
         point_values(r, C, vals);
@@ -278,10 +276,11 @@ void flowfield_file(const Run& r, const std::vector<char>& IC, int written, std:
 
 }  // namespace
 
-void output_results(Run& r) {
+void compute_results(Run& r) {
     Clock& ck = r.clock;
     Problem& pb = r.prob;
     Grid& gr = r.grid;
+    Results& res = r.results;
     ck.NOUT += 1;
 
     // Plot-file names: replaced at every output for steady sampling, numbered otherwise.
@@ -297,75 +296,15 @@ void output_results(Run& r) {
     surface_properties(r, write, sf);
     if (write) write_file_atomically(su, sf.str());
 
-    // Flow properties of every cell.
-    std::vector<char> IC(gr.NCELL + 1, 1);
+    // Flow properties of every cell, and which cells have an adequate sample.
+    if (res.IC.extent(0) != gr.NCELL) res.IC.resize(gr.NCELL);
     int written = gr.NCELL;
     ck.WCSMFP = 0.0f;
-    for (int C = 1; C <= gr.NCELL; ++C)
-        if (!cell_properties(r, C)) {
-            IC[C] = 0;
-            written -= 1;
-        }
-    if (write) write_file_atomically(ff, [&](std::ostream& out) { flowfield_file(r, IC, written, out); });
-
-    // Cell intervals from the sampled mean collision times; DTM is the smallest
-    // whole interval, at most twice its previous value.
-    ck.DTM = 2.0f * ck.DTM;
     for (int C = 1; C <= gr.NCELL; ++C) {
-        float mct = r.results.VAR(14, C);
-        if (!IC[C] || !(mct > 0.0f)) continue;
-        float half = mct / (2.0f * static_cast<float>(pb.NMVMCT));
-        if (half > 2.0f * ck.DTMI) half = 2.0f * ck.DTMI;
-        gr.RCELL(10, C) = half;
-        if (2.0f * half < ck.DTM) ck.DTM = 2.0f * half;
+        res.IC(C) = cell_properties(r, C) ? 1 : 0;
+        if (!res.IC(C)) written -= 1;
     }
-
-    // Schedule of the next output and the first sample of the next interval.
-    ck.TNXOUT += ck.DTOUT;
-    ck.TNXSMP += ck.TSGAP;
-
-    // Approach to steady flow: once the molecule number has settled, refine the
-    // time step and fill the memory with molecules.
-    Store& st = r.store;
-    if (ck.IWMODE == 1) {
-        int d = std::abs(st.NMOL - ck.NMINI);
-        if (ck.TFLOW > 0.5f * ck.TSTEADY && pb.NMVMCT < 5 && st.NMOL > 0 &&
-            static_cast<float>(d) / static_cast<float>(st.NMOL) < 0.01f)
-            ck.TSTEADY = ck.TFLOW / 0.85f;
-        ck.NMINI = st.NMOL;
-        if (ck.TFLOW > 0.84f * ck.TSTEADY && pb.NMVMCT < 5) {
-            ck.DTM = static_cast<float>(pb.NMVMCT) * ck.DTM / 6.0f;
-            pb.NMVMCT = 6;
-            if (st.NMOL > 0 && static_cast<float>(st.NMOL) < 0.75f * static_cast<float>(pb.MEMMOL)) {
-                float f = 0.75f * static_cast<float>(pb.MEMMOL) / static_cast<float>(st.NMOL);
-                r.kit->log_message("Molecules are being increased by factor " + fmt::general(f, 12, 6));
-                scale_molecules(r, f);
-                pb.FNUM = pb.FNUM / f;
-            }
-        }
-    }
-
-    // Sample drift test: a molecule number far from that at the start of the
-    // sample starts a new one (six standard deviations for a young sample).
-    {
-        double d = std::abs(st.NMOL - ck.NMSI);
-        double sigma = std::sqrt(static_cast<double>(st.NMOL));
-        if (ck.TFLOW - ck.TSMPI < ck.TSMPI) {
-            if (d > 6.0 * sigma) {
-                r.kit->log_message("Sample reset due to molecule number change by six standard deviations");
-                reset_sample(r);
-            }
-        } else if (d > 8.0 * sigma) {
-            r.kit->log_message("Sample reset due to molecule number change by eight standard deviations");
-            reset_sample(r);
-        }
-    }
-
-    // The displays are redrawn from the new results.
-    r.kit->output_done();
-
-    // Before the steady state every output interval has a sample of its own.
-    if (pb.ISTEADY == 0 || (pb.ISTEADY == 1 && ck.TFLOW < ck.TSTEADY)) reset_sample(r);
+    if (write) write_file_atomically(ff, [&](std::ostream& out) { flowfield_file(r, written, out); });
 }
 
 }  // namespace vorta

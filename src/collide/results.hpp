@@ -1,12 +1,13 @@
-// Macroscopic results, plot files and run steering at each output.
+// Macroscopic results and plot files at each output.
 #pragma once
 
 #include "core/run.hpp"
 
 namespace vorta {
 
-// Surface and flow properties, plot files, cell intervals and DTM, the approach
-// to steady flow, the sample drift test and the sample reset.
-void output_results(Run& r);
+// Counts the output, computes the surface properties VARS and the flow
+// properties VAR from the sampling sums, marks in IC the cells whose sample is
+// adequate, and writes the plot files when they are switched on.
+void compute_results(Run& r);
 
 }  // namespace vorta

@@ -2,7 +2,14 @@
 
 #include <iostream>
 
+#include "core/errors.hpp"
+#include "core/run.hpp"
+
 namespace vorta {
+
+void poll_close(Run& r) {
+    if (r.kit->close_requested()) throw Closed();
+}
 
 void ConsoleKit::text(int, int, std::string_view s) {
     if (!line_.empty()) line_ += ' ';

@@ -9,6 +9,8 @@
 
 namespace vorta {
 
+struct Run;
+
 // Message box icon codes of the toolkit.
 enum BoxIcon : int { ICON_ERROR = 1, ICON_WARNING = 3, ICON_INFO = 4 };
 
@@ -86,5 +88,9 @@ public:
     void message_box(std::string_view, std::string_view, int) override {}
     void log_message(std::string_view) override {}
 };
+
+// Takes one pending window event; throws Closed when it was a close request.
+// Long phases of the set-up call it between their parts.
+void poll_close(Run& r);
 
 }  // namespace vorta

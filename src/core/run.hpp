@@ -239,6 +239,7 @@ struct Sums {
 struct Results {
     Table<float, 2> VAR;      // (0..NSPEC+18, NCELL) flow properties of each cell
     Table<float, 3> VARS;     // (0..NSPEC+9, NSURF, max elements of a surface) surface properties
+    Table<std::uint8_t, 1> IC;  // (NCELL) 1 when the cell's sample at the last output was adequate
     Table<float, 2> HIST;     // (2, 200) flow time and molecule number of the last samples
     int NHIST = 1;            // entry written next (1..200, cyclic)
     // Figures of the last output, taken before its sample reset.

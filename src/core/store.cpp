@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "core/numerics.hpp"
-#include "motion/grow.hpp"
 
 namespace vorta {
 

@@ -29,5 +29,8 @@ void substitute_lost(Run& r, int& N, int C);
 void reset_sample(Run& r);
 // Standard capacity of a block holding `count` molecules.
 int block_capacity(const Run& r, int count);
+// Enlarges the store to INT(MNM * F) molecules (and MREF to six times that),
+// keeping every molecule, list slot and cell block at its index.
+void extend_mnm(Run& r, float F);
 
 }  // namespace vorta

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "core/constants.hpp"
-#include "core/format.hpp"
-#include "core/loop.hpp"
 #include "core/errors.hpp"
+#include "core/format.hpp"
+#include "core/kit.hpp"
 #include "grid/cells.hpp"
 #include "grid/find_cell.hpp"
 

@@ -5,9 +5,9 @@
 #include <array>
 #include <vector>
 
-#include "core/loop.hpp"
-#include "core/numerics.hpp"
 #include "core/errors.hpp"
+#include "core/kit.hpp"
+#include "core/numerics.hpp"
 #include "grid/cells.hpp"
 
 namespace vorta {

@@ -11,7 +11,7 @@
 #include "core/constants.hpp"
 #include "core/errors.hpp"
 #include "core/format.hpp"
-#include "core/loop.hpp"
+#include "core/kit.hpp"
 
 namespace vorta {
 

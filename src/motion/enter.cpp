@@ -7,7 +7,6 @@
 #include "core/numerics.hpp"
 #include "core/store.hpp"
 #include "grid/find_cell.hpp"
-#include "motion/grow.hpp"
 #include "motion/move.hpp"
 
 namespace vorta {

@@ -8,11 +8,10 @@
 #include "core/constants.hpp"
 #include "core/errors.hpp"
 #include "core/format.hpp"
-#include "core/loop.hpp"
+#include "core/kit.hpp"
 #include "core/numerics.hpp"
 #include "core/store.hpp"
 #include "grid/find_cell.hpp"
-#include "motion/grow.hpp"
 #include "problem/chemistry.hpp"
 #include "problem/gas.hpp"
 

@@ -1,7 +1,6 @@
 // Cell location: base cells, element strips, wedges, bodies, and no allocation.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -9,19 +8,7 @@
 #include "grid/cells.hpp"
 #include "grid/find_cell.hpp"
 #include "grid/grid_fixtures.hpp"
-
-// Counts every allocation of the test program, so that a test can require that
-// a hot path allocates nothing. (GCC cannot see that the replaced new and delete
-// belong together once they are inlined.)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-static std::atomic<long> allocations{0};
-void* operator new(std::size_t n) {
-    ++allocations;
-    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/alloc_guard.hpp"
 
 namespace vorta {
 namespace {
@@ -124,13 +111,13 @@ TEST(FindCell, SmallestFractionOfTheDepthWinsWhereRegionsOverlap) {
 }
 
 TEST_F(SquareBody, LocationAllocatesNothing) {
-    const long before = allocations.load();
+    test::AllocationCount allocations;
     int sum = 0;
     for (int n = 0; n < 10000; ++n) {
         const float x = 0.0004f * static_cast<float>(n), y = 4.0f - 0.0003f * static_cast<float>(n);
         sum += find_cell(r, x, y) + find_cell_ij(r, x, y, 3, 3);
     }
-    EXPECT_EQ(allocations.load(), before);
+    EXPECT_EQ(allocations.count(), 0);
     EXPECT_NE(sum, 0);
 }
 

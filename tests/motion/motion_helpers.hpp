@@ -9,6 +9,8 @@
 #include <string>
 
 #include "core/constants.hpp"
+#include "core/numerics.hpp"
+#include "core/store.hpp"
 #include "core/run.hpp"
 
 namespace vorta::test {
@@ -208,6 +210,35 @@ inline std::string index_fault(const Run& r) {
     if (last > 0 && K(1, last) + K(3, last) > s.MMREF) return "blocks exceed MMREF";
     if (listed != s.NMOL) return "listed " + std::to_string(listed) + " molecules of " + std::to_string(s.NMOL);
     return "";
+}
+
+// A store of capacity mnm over ncell cells holding nmol molecules with random
+// contents; every free slot and every MREF slot carries junk too, so that a
+// restore can be checked bit for bit.
+inline vorta::Run filled_run(int mnm, int ncell, int nmol, bool vib) {
+    vorta::Run r;
+    if (vib)
+        make_gas(r, {{5.0e-26f, 2, 2000.0f}, {6.6e-26f}});
+    else
+        make_gas(r, {{6.6e-26f}});
+    make_store(r, mnm, ncell);
+    Store& s = r.store;
+    for (int n = 1; n <= mnm; ++n) {
+        s.MPOS(1, n) = random(r);
+        s.MPOS(2, n) = -random(r);
+        for (int k = 1; k <= s.NVEL; ++k) s.MVEL(k, n) = 1000.0f * (random(r) - 0.5f);
+        s.MTIM(n) = 1e-3f * random(r);
+        for (int k = 1; k <= s.NIND; ++k) s.MIND(k, n) = static_cast<int>(1e6f * random(r));
+        if (vib) s.MVIB(1, n) = static_cast<std::uint8_t>(127 * random(r));
+    }
+    for (int k = 1; k <= s.MMREF; ++k) s.MREF(k) = -static_cast<int>(1e6f * random(r));
+    s.NMOL = nmol;
+    for (int n = 1; n <= nmol; ++n) {
+        s.MIND(2, n) = 1 + static_cast<int>(ncell * random(r)) % ncell;
+        if (s.NIND == 3) s.MIND(3, n) = 1 + n % 2;
+    }
+    reindex(r);
+    return r;
 }
 
 }  // namespace vorta::test

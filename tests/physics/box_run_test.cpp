@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "collide/box.hpp"
-#include "core/loop.hpp"
+#include "core/kit.hpp"
 #include "grid/cells.hpp"
 #include "motion/initialise.hpp"
 #include "problem/data_file.hpp"
+#include "run/time_step.hpp"
 #include "support/fixtures.hpp"
 
 namespace vorta {

@@ -6,7 +6,7 @@
 
 #include "collide/box.hpp"
 #include "collide/collide.hpp"
-#include "collide/results.hpp"
+#include "run/steering.hpp"
 #include "collide/sample.hpp"
 #include "support/fixtures.hpp"
 

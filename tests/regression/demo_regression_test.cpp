@@ -21,13 +21,14 @@
 #include <string>
 #include <vector>
 
-#include "core/loop.hpp"
+#include "core/kit.hpp"
 #include "core/options.hpp"
 #include "core/run.hpp"
 #include "grid/cells.hpp"
 #include "motion/initialise.hpp"
 #include "problem/data_file.hpp"
 #include "problem/setup.hpp"
+#include "run/time_step.hpp"
 #include "support/fixtures.hpp"
 
 namespace {

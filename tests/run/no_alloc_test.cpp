@@ -3,36 +3,17 @@
 // cell.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
-
 #include "collide/box.hpp"
 #include "collide/collide.hpp"
 #include "collide/sample.hpp"
-#include "core/loop.hpp"
 #include "core/options.hpp"
 #include "grid/cells.hpp"
 #include "motion/initialise.hpp"
 #include "problem/data_file.hpp"
 #include "problem/setup.hpp"
+#include "run/time_step.hpp"
+#include "support/alloc_guard.hpp"
 #include "support/fixtures.hpp"
-
-namespace {
-// Volatile: the compiler may assume that the allocation functions touch no
-// global of this program and would otherwise keep these in registers.
-volatile bool counting = false;  // count only inside the measured region
-volatile long allocations = 0;
-}  // namespace
-
-// This test program's global allocation functions count while `counting` is set.
-void* operator new(std::size_t n) {
-    if (counting) allocations = allocations + 1;
-    void* p = std::malloc(n ? n : 1);
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace vorta {
 namespace {
@@ -57,11 +38,11 @@ TEST(HotPaths, CollideAndSampleAllocateNothingAfterWarmUp) {
         };
         step();  // the sub-cell tables reach the size of the largest cell
         double before = r.clock.CCOLL;
-        allocations = 0;
-        counting = true;
-        for (int i = 0; i < 20; ++i) step();
-        counting = false;
-        EXPECT_EQ(allocations, 0) << "gas " << gas;
+        {
+            test::AllocationCount allocations;
+            for (int i = 0; i < 20; ++i) step();
+            EXPECT_EQ(allocations.count(), 0) << "gas " << gas;
+        }
         EXPECT_GT(r.clock.CCOLL, before + 100) << "gas " << gas;
     }
 }
@@ -86,13 +67,11 @@ TEST(HotPaths, TimeStepsBetweenOutputsAllocateNothing) {
     const double moves = r.clock.CMOVE, refl = r.clock.CREFL, entered = r.clock.CENTER;
     int quiet_steps = 0, allocating_steps = 0;
     for (int i = 0; i < 300; ++i) {
-        allocations = 0;
-        counting = true;
+        test::AllocationCount allocations;
         StepReport rep = time_step(r);
-        counting = false;
         if (rep.output) continue;
         ++quiet_steps;
-        if (allocations > 0) ++allocating_steps;
+        if (allocations.count() > 0) ++allocating_steps;
     }
     EXPECT_GT(quiet_steps, 250);
     EXPECT_LE(allocating_steps, 3);

@@ -1,4 +1,6 @@
-#include "motion/grow.hpp"
+// Growth of the molecule store through the scratch files EXTMOLS.SCR and
+// EXTMOLI.SCR, so that the old and the new arrays are never held at once.
+#include "core/store.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +13,6 @@
 #include <vector>
 
 #include "core/errors.hpp"
-#include "core/numerics.hpp"
-#include "core/store.hpp"
 
 namespace vorta {
 
@@ -250,40 +250,6 @@ void extend_mnm(Run& r, float F) {
     if (!grown) throw Fatal("PROGRAM COULD NOT ALLOCATE SPACE FOR EXTEND_MNM");
     s.MNM = mnm_new;
     s.MMREF = mmref_new;
-}
-
-void scale_molecules(Run& r, float F) {
-    Store& s = r.store;
-    if (!(F > 0.0f) || !std::isfinite(F))
-        throw Fatal("scale_molecules: the factor " + std::to_string(F) + " is not a positive number");
-
-    // Entry numbers and their remainders scale with the molecule number.
-    Table<float, 3>& ENTN = r.stream.ENTN;
-    for (std::size_t k = 0; k < ENTN.size(); ++k) ENTN.data()[k] *= F;
-
-    if (F > 1.0f) {
-        // More molecules: make room once, then give every molecule present at the
-        // start on average F-1 copies in its own cell.
-        float g = static_cast<float>(s.NMOL) * F * 1.1f / static_cast<float>(s.MNM);
-        if (g > 1.0f) extend_mnm(r, g);
-        int n0 = s.NMOL;
-        for (int N = 1; N <= n0; ++N) {
-            int C = s.MIND(2, N);
-            float q = F - 1.0f;
-            while (q > 1.0f) {
-                duplicate_molecule(r, N, C);
-                q -= 1.0f;
-            }
-            if (random(r) < q) duplicate_molecule(r, N, C);
-        }
-    } else {
-        // Fewer molecules: each survives with probability F.
-        for (int N = 1; N <= s.NMOL; ++N) {
-            int C = s.MIND(2, N);
-            if (random(r) > F) remove_molecule(r, N, C);
-        }
-    }
-    reindex(r);
 }
 
 }  // namespace vorta

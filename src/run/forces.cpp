@@ -1,4 +1,4 @@
-#include "core/forces.hpp"
+#include "run/forces.hpp"
 
 namespace vorta {
 

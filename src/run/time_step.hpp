@@ -1,12 +1,9 @@
-// The run driver: window polls between set-up phases and the time loop.
+// One step of the time loop.
 #pragma once
 
 #include "core/run.hpp"
 
 namespace vorta {
-
-// Takes one pending window event; throws Closed when it was a close request.
-void poll_close(Run& r);
 
 // What one step of the time loop did.
 struct StepReport {

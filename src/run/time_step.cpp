@@ -1,22 +1,17 @@
-#include "core/loop.hpp"
+#include "run/time_step.hpp"
 
 #include <string>
 
 #include "collide/collide.hpp"
-#include "collide/results.hpp"
 #include "collide/sample.hpp"
-#include "core/errors.hpp"
 #include "core/format.hpp"
-#include "core/forces.hpp"
 #include "core/store.hpp"
 #include "motion/enter.hpp"
 #include "motion/move.hpp"
+#include "run/forces.hpp"
+#include "run/steering.hpp"
 
 namespace vorta {
-
-void poll_close(Run& r) {
-    if (r.kit->close_requested()) throw Closed();
-}
 
 namespace {
 

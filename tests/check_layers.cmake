@@ -1,0 +1,26 @@
+# Checks that every source file of src/ includes only headers of its own folder
+# or of the folders below it: core < problem < grid < motion < collide < run < ui, app.
+# Run as: cmake -DSRC=<repo>/src -P check_layers.cmake
+set(order core problem grid motion collide run ui app)
+set(bad "")
+file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*.hpp ${SRC}/*.cpp)
+foreach(f ${files})
+  string(REGEX MATCH "^[^/]+" folder "${f}")
+  list(FIND order ${folder} own)
+  if(own EQUAL -1)
+    continue()
+  endif()
+  file(STRINGS ${SRC}/${f} includes REGEX "^#include \"[a-z]+/")
+  foreach(line ${includes})
+    string(REGEX REPLACE "^#include \"([a-z]+)/.*" "\\1" target "${line}")
+    list(FIND order ${target} level)
+    # ui and app stand side by side: neither may include the other.
+    if(level GREATER own OR (folder STREQUAL "ui" AND target STREQUAL "app")
+       OR (folder STREQUAL "app" AND target STREQUAL "ui"))
+      string(APPEND bad "  ${f}: ${line}\n")
+    endif()
+  endforeach()
+endforeach()
+if(bad)
+  message(FATAL_ERROR "Includes that reach a layer above their own:\n${bad}")
+endif()
