@@ -14,9 +14,18 @@ constexpr float TWOPI = 6.2831855f;
 constexpr float SQRTPI = 1.7724539f;
 constexpr float PI4 = 0.78539819f;     // pi/4 in the collision cross-section
 
-// ---- Named tolerances ---------------------------------------------------
+// ---- Named tolerances: geometry and grid -----------------------------------
 // Geometric tolerance factor: GTOL = GTOL_FACTOR * (DXB + DYB), far above float
 // round-off at working-section scale but far below any cell size.
 constexpr float GTOL_FACTOR = 3.0e-5f;
+
+
+// ---- Named tolerances: molecule motion --------------------------------------
+
+
+// ---- Named tolerances: collisions, sampling and results ---------------------
+
+
+// ---- Named tolerances: problem data and set-up ------------------------------
 
 }  // namespace vorta

@@ -34,6 +34,12 @@ float gamma(float x) {
                      0.4245549f * g * g * g * g - 0.1010678f * g * g * g * g * g);
 }
 
+float angle_about(float x, float y, float xc, float yc) {
+    float t = std::atan2(y - yc, x - xc);
+    if (t < 0.0f) t += TWOPI;
+    return t;
+}
+
 void normal_pair(Run& r, float& a, float& b, float s) {
     float rr = std::sqrt(-std::log(random(r)));
     float th = TWOPI * random(r);

@@ -14,6 +14,8 @@ inline float random(Run& r) { return r.rng.next(); }
 float erf(float x);
 // Gamma function for x > 0, polynomial approximation (A&S 6.1.35) with the recurrence, error below 5e-5.
 float gamma(float x);
+// Angle of (x, y) about the centre (xc, yc), in [0, 2 pi).
+float angle_about(float x, float y, float xc, float yc);
 // Two independent normal components, each with mean 0 and variance s^2/2.
 void normal_pair(Run& r, float& a, float& b, float s);
 // Rotational energy [J] of a species-L molecule in equilibrium at temperature T.

@@ -25,6 +25,44 @@ struct Options {
     int KHCELL = 1;       // divisor of the height of the surface cells (>= 1)
 };
 
+// Rows of the species and pair tables.
+// SPROP(row, L): the species' molecular data.
+inline constexpr int DIAM = 1;        // reference diameter [m]
+inline constexpr int TREF = 2;        // reference temperature of the diameter [K]
+inline constexpr int VISC = 3;        // viscosity-temperature exponent omega
+inline constexpr int MASS = 4;        // molecular mass [kg]
+// SROT(row, L): rotation.
+inline constexpr int ROT_DOF = 1;     // rotational degrees of freedom
+inline constexpr int ZROT = 2;        // rotational relaxation collision number
+// VIBC(row, mode, L): constants of the vibrational collision number.
+inline constexpr int VIB_C1 = 1;
+inline constexpr int VIB_C2 = 2;
+// SPAIR(row, L, M): data of the species pair.
+inline constexpr int REDUCED_MASS = 1;   // m_L m_M / (m_L + m_M) [kg]
+inline constexpr int CROSS_SECTION = 2;  // (pi/4)(d_L + d_M)^2 [m2]
+inline constexpr int MEAN_VISC = 3;      // mean viscosity exponent
+inline constexpr int MEAN_DIAM = 4;      // mean diameter [m]
+inline constexpr int MEAN_TREF = 5;      // mean reference temperature [K]
+inline constexpr int INV_GAMMA = 6;      // 1 / Gamma(2.5 - omega)
+inline constexpr int ROT_PROB = 7;       // rotational relaxation probability
+// REACIN(row, N): the reaction as read: species A and B, kind K, products P and Q.
+inline constexpr int IN_A = 1;
+inline constexpr int IN_B = 2;
+inline constexpr int IN_K = 3;
+inline constexpr int IN_P = 4;
+inline constexpr int IN_Q = 5;
+// RDATA(row, N): constants of the reaction model.
+inline constexpr int REAC_DOF = 1;       // internal degrees of freedom that contribute
+inline constexpr int ACT_ENERGY = 2;     // activation energy [J]
+inline constexpr int PRE_EXP = 3;        // 1e10 x pre-exponential parameter
+inline constexpr int TEMP_EXP = 4;       // temperature exponent
+inline constexpr int REAC_ENERGY = 5;    // energy of the reaction [J], negative when endothermic
+inline constexpr int REAC_CONST = 6;     // reaction constant of the collision model
+// RSPEC and RNPROD rows, and the first index of RPROD: the molecule the
+// reaction concerns, A or B.
+inline constexpr int MOL_A = 1;
+inline constexpr int MOL_B = 2;
+
 // Species, collision-pair and reaction tables.
 struct Gas {
     int GASOPT = -1;       // gas option code of the data file (0 detailed, 1..7 presets)
@@ -58,6 +96,10 @@ struct Gas {
     Table<int, 2> NRPAIR;   // (NSPEC, NSPEC) number of reactions of the unordered pair
     Table<int, 3> RLIST;    // (max(1,NREAC), NSPEC, NSPEC) reaction numbers of the pair
 };
+
+// VSURF(row, s): surface velocities.
+inline constexpr int SURF_SPEED = 1;  // in-plane speed along the surface [m/s]
+inline constexpr int SURF_SPIN = 2;   // out-of-plane speed [m/s] (plane) or angular velocity [rad/s] (axially symmetric)
 
 // Problem data as read from "ZARND.DAT".
 struct Problem {
@@ -97,6 +139,44 @@ struct Problem {
     int MEMMOL = 0;          // molecules that the memory allowance provides (run set-up)
 };
 
+// Rows of the geometry tables.
+// ISURF(row, s).
+inline constexpr int POINTS_BEFORE = 1;    // points of the earlier surfaces
+inline constexpr int CLOSED = 2;           // 1 closed, 0 open
+// ISSEL(row, s).
+inline constexpr int ELEMENTS = 1;         // elements of the surface
+inline constexpr int ELEMENTS_BEFORE = 2;  // elements of the earlier surfaces
+// ISEL(row, e).
+inline constexpr int START_POINT = 1;
+inline constexpr int END_POINT = 2;
+inline constexpr int ORIENTATION = 3;      // 1 flatter than 45 degrees, 2 steeper
+// Lines a x + b y + c: the first three rows of SEL, and SELS, SELE, VGA, VGB.
+inline constexpr int LINE_A = 1;
+inline constexpr int LINE_B = 2;
+inline constexpr int LINE_C = 3;
+// SEL(row, e), after the line.
+inline constexpr int LENGTH = 4;           // [m]
+inline constexpr int NORMAL_X = 5;         // unit normal into the flow
+inline constexpr int NORMAL_Y = 6;
+inline constexpr int AREA = 7;             // [m2]: length x 1 m plane, surface of revolution axially symmetric
+inline constexpr int MID_DISTANCE = 8;     // distance along the surface to the mid point [m]
+inline constexpr int TEMP_CODE = 9;        // temperature code of the surface
+// ENTR(row, k): entry element.
+inline constexpr int ENT_X1 = 1;
+inline constexpr int ENT_Y1 = 2;
+inline constexpr int ENT_X2 = 3;
+inline constexpr int ENT_Y2 = 4;
+inline constexpr int ENT_EXTENT = 5;       // y2 - y1 (y2^2 - y1^2 axially symmetric) on an x side, x2 - x1 on a y side
+
+// How a surface reflects, from its temperature code: above 0 diffusely at that
+// temperature [K]; from -1.5 (excluded) to 0 specularly; at -1.5 and below
+// diffusely without heat transfer (adiabatic).
+enum class SurfaceModel { diffuse, specular, adiabatic };
+inline SurfaceModel surface_model(float code) {
+    if (code > 0.0f) return SurfaceModel::diffuse;
+    return code > -1.5f ? SurfaceModel::specular : SurfaceModel::adiabatic;
+}
+
 // Surfaces, elements, vertex groups and entry elements.
 struct Geometry {
     float XLEN = 0, YLEN = 0;  // working-section sides [m]
@@ -123,6 +203,40 @@ struct Geometry {
     Table<float, 2> ENTR;      // (5, NENT) x1, y1, x2, y2, signed extent
     Table<int, 1> IENTS;       // (NENT) side of the entry element
 };
+
+// Rows of the grid tables.
+// IBASE(row, j, i): base cell (i, j).
+inline constexpr int BASE_GROUPS = 1;  // surface groups overlapping the base cell
+inline constexpr int BASE_START = 2;   // start of its groups in INDIV; -1 outside the disturbance boundary
+inline constexpr int BASE_CODE = 3;    // -n: n-th crossed base cell; 0 inside a body; > 0 level
+// ISFB(row, n): n-th base cell crossed by surface elements.
+inline constexpr int CROSSINGS = 1;        // elements crossing it
+inline constexpr int CROSSINGS_START = 2;  // start of its elements in ISFE
+// ICELL(row, e): geometric cell.
+inline constexpr int GROUP = 1;        // surface group (0 for a base cell)
+inline constexpr int FLOW_CELL = 2;    // flow cell (0 if none)
+// NDISP(row, n): base cells cut off by the flow-disturbance boundary.
+inline constexpr int CUT_IN_ROW = 1;     // in row n, from the side of smallest x
+inline constexpr int CUT_IN_COLUMN = 4;  // in column n, from the side of largest y
+// RCELL(row, C): the real cell record.
+inline constexpr int VOLUME = 1;          // [m3]
+inline constexpr int CENTROID_X = 2;      // [m]
+inline constexpr int CENTROID_Y = 3;
+inline constexpr int CELL_XMIN = 4;       // limits of the cell [m]
+inline constexpr int CELL_XMAX = 5;
+inline constexpr int CELL_YMIN = 6;
+inline constexpr int CELL_YMAX = 7;
+inline constexpr int AREA_RATIO = 8;      // cell area / area of its bounding box
+inline constexpr int CELL_TIME = 9;       // time up to which collisions are computed [s]
+inline constexpr int HALF_INTERVAL = 10;  // half the cell's time interval [s]
+inline constexpr int MAX_SIGMA_CR = 11;   // largest cross-section x relative speed found [m3/s]
+inline constexpr int PAIR_REMAINDER = 12; // fraction of a pair carried to the next selection
+// IBLOOP(row, l): boundary loop.
+inline constexpr int LOOP_POINTS = 1;
+inline constexpr int LOOP_START = 2;   // points of the earlier loops
+// NBPT(row, p): flow cells on either side of boundary point p.
+inline constexpr int SIDE_1 = 1;
+inline constexpr int SIDE_2 = 2;
 
 // Base cells, layer cells, flow cells and boundary outlines.
 struct Grid {
@@ -152,6 +266,34 @@ struct Grid {
     Table<int, 2> NBPT;        // (2, NBOUND) flow cells on either side (0: none)
 };
 
+// Rows of the molecule tables (and of the delay buffer's) and of the cell list.
+// MPOS(row, N), and PBPT of the boundary points.
+inline constexpr int POS_X = 1;   // [m]
+inline constexpr int POS_Y = 2;   // [m], the radius in axially symmetric flow
+// MVEL(row, N).
+inline constexpr int VEL_U = 1;   // [m/s]
+inline constexpr int VEL_V = 2;
+inline constexpr int VEL_W = 3;
+inline constexpr int EROT = 4;    // rotational energy [J]
+// MIND(row, N).
+inline constexpr int SLOT = 1;     // slot in MREF
+inline constexpr int CELL = 2;     // flow cell
+inline constexpr int SPECIES = 3;  // species
+// KCELL(row, C).
+inline constexpr int OFFSET = 1;    // the block starts at slot OFFSET + 1
+inline constexpr int COUNT = 2;     // molecules listed
+inline constexpr int CAPACITY = 3;  // slots of the block
+// IPS(row, m): slot m of the current cell.
+inline constexpr int SORTED_SLOT = 1;  // slots ordered by sub-cell
+inline constexpr int SUBCELL = 2;      // sub-cell of the slot
+inline constexpr int MOLECULE = 3;     // molecule of the slot
+// ISCH(row, k): sub-cell k.
+inline constexpr int SUB_START = 1;    // start offset in the sorted slots
+inline constexpr int SUB_COUNT = 2;    // molecules
+// ISUBRC(row, k).
+inline constexpr int SUB_ROW = 1;
+inline constexpr int SUB_COLUMN = 2;
+
 // Molecule store and the cell-ordered reference list.
 struct Store {
     int NMOL = 0;              // molecules in the store
@@ -178,6 +320,14 @@ struct Store {
     Table<int, 2> ISUBRC;      // (2, capacity) row and column of each sub-cell
     int NSC = 0;               // sub-cells along each side of the current cell
 };
+
+// ENTN(row, L, k).
+inline constexpr int PER_INTERVAL = 1;  // molecules entering in one TENT
+inline constexpr int REMAINDER = 2;     // fraction carried to the next entry
+// ENTC(row, L, side): constants of the normal-speed acceptance test.
+inline constexpr int SPEED_RATIO = 1;   // s: inward stream speed / most probable speed
+inline constexpr int ACCEPT_B = 2;      // s + sqrt(s^2 + 2)
+inline constexpr int ACCEPT_C = 3;      // (1 + s (2 s - ACCEPT_B)) / 2
 
 // Stream quantities and entry tables.
 struct Stream {
@@ -223,6 +373,33 @@ struct Clock {
     int NOUT = 0;       // outputs so far
 };
 
+// Rows of the sampling sums.
+// FSUM(row, C, L).
+inline constexpr int F_COUNT = 0;    // molecules sampled
+inline constexpr int F_WEIGHT = 1;   // their weights (radial weighting factors)
+inline constexpr int F_U = 2;        // weighted velocity sums
+inline constexpr int F_V = 3;
+inline constexpr int F_W = 4;
+inline constexpr int F_UU = 5;       // weighted squares
+inline constexpr int F_VV = 6;
+inline constexpr int F_WW = 7;
+inline constexpr int F_EROT = 8;     // weighted rotational energy; vibrational energy of mode m in 8 + m
+// SSUM(row, e, L).
+inline constexpr int S_HITS = 0;       // incident molecules
+inline constexpr int S_WEIGHT = 1;     // their weights
+inline constexpr int S_NORMAL = 2;     // normal momentum
+inline constexpr int S_TANGENT = 3;    // tangential momentum relative to the surface
+inline constexpr int S_ACROSS = 4;     // out-of-plane (circumferential) momentum relative to the surface
+inline constexpr int S_INCIDENT = 5;   // incident energy
+inline constexpr int S_REFLECTED = 6;  // minus the reflected energy
+// SADIA(row, e).
+inline constexpr int ADIA_DOF = 1;     // degrees of freedom of the hits
+inline constexpr int ADIA_ENERGY = 2;  // their energy
+// SFORCE(row, s).
+inline constexpr int FORCE_X = 1;      // x momentum
+inline constexpr int FORCE_Y = 2;      // y momentum
+inline constexpr int MOMENT = 3;       // moment about the origin, clockwise
+
 // Sampling sums, all zeroed together by reset_sample.
 struct Sums {
     Table<double, 3> FSUM;    // (0..MAXVIB+8, NCELL, NSPEC) flowfield sums
@@ -234,6 +411,42 @@ struct Sums {
     Table<double, 1> RCOUNT;  // (max(1,NREAC)) reaction counts
     Table<double, 2> CPAIR;   // (NSPEC, NSPEC) collisions of each species pair
 };
+
+// Rows of the results.
+// VAR(row, C): flow properties.
+inline constexpr int V_SAMPLES = 0;  // molecule samples
+inline constexpr int V_X = 1;        // centroid [m]
+inline constexpr int V_Y = 2;
+inline constexpr int V_ND = 3;       // number density [1/m3]
+inline constexpr int V_D = 4;        // density [kg/m3]
+inline constexpr int V_U = 5;        // velocity [m/s]
+inline constexpr int V_V = 6;
+inline constexpr int V_P = 7;        // pressure [Pa]
+inline constexpr int V_TTR = 8;      // translational temperature [K]
+inline constexpr int V_TRT = 9;      // rotational temperature [K]
+inline constexpr int V_TVB = 10;     // vibrational temperature [K]
+inline constexpr int V_TOV = 11;     // overall temperature [K]
+inline constexpr int V_MA = 12;      // Mach number
+inline constexpr int V_MC = 13;      // mean molecules in the cell
+inline constexpr int V_MCT = 14;     // mean collision time [s]
+inline constexpr int V_MFP = 15;     // mean free path [m]
+inline constexpr int V_SOF = 16;     // mean collision separation / mean free path
+inline constexpr int V_SPEED = 17;   // flow speed [m/s]
+inline constexpr int V_ANGLE = 18;   // flow angle [degrees]; percentage of species L in 18 + L
+// VARS(row, s, j): surface properties.
+inline constexpr int VS_HITS = 0;    // molecule hits
+inline constexpr int VS_S = 1;       // distance of the element's mid point along the surface [m]
+inline constexpr int VS_NF = 2;      // number flux [1/m2/s]
+inline constexpr int VS_PR = 3;      // pressure [Pa]
+inline constexpr int VS_SSP = 4;     // shear stress along the surface [Pa]
+inline constexpr int VS_SSC = 5;     // shear stress across the plane [Pa]
+inline constexpr int VS_EI = 6;      // incident energy flux [W/m2]
+inline constexpr int VS_ER = 7;      // reflected energy flux [W/m2]
+inline constexpr int VS_ET = 8;      // net energy flux [W/m2]
+inline constexpr int VS_TS = 9;      // adiabatic surface temperature [K]; percentage of species L in 9 + L
+// HIST(row, n).
+inline constexpr int HIST_TIME = 1;  // flow time [s]
+inline constexpr int HIST_NMOL = 2;  // molecules
 
 // Macroscopic results and the molecule-number history.
 struct Results {

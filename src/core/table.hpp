@@ -10,6 +10,7 @@
 #include <array>
 #include <cassert>
 #include <cstddef>
+#include <type_traits>
 #include <vector>
 
 namespace vorta {
@@ -70,11 +71,13 @@ public:
     template <class... I>
     T& operator()(I... i) {
         static_assert(sizeof...(I) == Rank, "one index per dimension");
+        static_assert((std::is_integral_v<I> && ...), "table indices are integers");
         return v_[index(static_cast<std::ptrdiff_t>(i)...)];
     }
     template <class... I>
     const T& operator()(I... i) const {
         static_assert(sizeof...(I) == Rank, "one index per dimension");
+        static_assert((std::is_integral_v<I> && ...), "table indices are integers");
         return v_[index(static_cast<std::ptrdiff_t>(i)...)];
     }
 

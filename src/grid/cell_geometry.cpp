@@ -53,7 +53,7 @@ void set_cell_geometry(Run& r) {
             if (G.IBASE(1, j, i) == 0) {
                 // No surface region here: the base cell is exact, or no cell when
                 // the location rule gives none of its points a cell.
-                CellMeasure& c = cm[static_cast<std::size_t>((j - 1) * p.NDIVX + i)];
+                CellMeasure& c = cm[static_cast<std::size_t>(base_cell_number(r, i, j))];
                 if (code < 1) {
                     c.area = -1.0;
                     continue;

@@ -2,6 +2,7 @@
 // numbering of base and layer cells, the layer lookup table, the final level
 // codes and the base cells cut off by the flow-disturbance boundary.
 #include "grid/cells.hpp"
+#include "grid/find_cell.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -17,10 +18,6 @@
 namespace vorta {
 
 namespace {
-
-inline float line_value(const Table<float, 2>& t, int k, float x, float y) {
-    return t(1, k) * x + t(2, k) * y + t(3, k);
-}
 
 // The surface to which surface group k belongs (an element strip or a vertex group).
 int group_surface(const Geometry& g, int k) {

@@ -1,5 +1,8 @@
-// Location of a point in the grid.
+// Location of a point in the grid, and the small geometric rules that the grid
+// and the moves share.
 #pragma once
+
+#include <algorithm>
 
 #include "core/run.hpp"
 
@@ -10,5 +13,31 @@ namespace vorta {
 int find_cell(const Run& r, float x, float y);
 // The same when the caller knows the base cell (i along x, j along y).
 int find_cell_ij(const Run& r, float x, float y, int j, int i);
+
+// Column i (along x) and row j (along y) of a base cell.
+struct BaseCell {
+    int i = 1, j = 1;
+    bool operator==(const BaseCell&) const = default;
+};
+
+// Base cell of a point, clamped to the working section; the GTOL shift puts a
+// point on an interior grid line into the cell above or to the right of it.
+inline BaseCell base_cell(const Run& r, float x, float y) {
+    const Problem& p = r.prob;
+    const Geometry& g = r.geom;
+    int i = static_cast<int>(static_cast<float>(p.NDIVX) * (x - p.XMIN + g.GTOL) / g.XLEN + 1.0f);
+    int j = static_cast<int>(static_cast<float>(p.NDIVY) * (y - p.YMIN + g.GTOL) / g.YLEN + 1.0f);
+    return {std::clamp(i, 1, p.NDIVX), std::clamp(j, 1, p.NDIVY)};
+}
+
+// Number of base cell (i, j), which is also its geometric cell number.
+inline int base_cell_number(const Run& r, int i, int j) { return (j - 1) * r.prob.NDIVX + i; }
+
+// Value a x + b y + c of the line held in column k of a table whose first three
+// rows are line coefficients (SEL, SELS, SELE, VGA, VGB): positive on the side
+// of the region the line bounds.
+inline float line_value(const Table<float, 2>& t, int k, float x, float y) {
+    return t(LINE_A, k) * x + t(LINE_B, k) * y + t(LINE_C, k);
+}
 
 }  // namespace vorta

@@ -9,14 +9,11 @@
 #include "core/kit.hpp"
 #include "core/numerics.hpp"
 #include "grid/cells.hpp"
+#include "grid/find_cell.hpp"
 
 namespace vorta {
 
 namespace {
-
-inline float line_value(const Table<float, 2>& t, int k, float x, float y) {
-    return t(1, k) * x + t(2, k) * y + t(3, k);
-}
 
 void build_levels(Run& r) {
     const Problem& p = r.prob;

@@ -15,21 +15,6 @@ namespace {
 // surfaces, or cycling through round-off) is replaced like a lost one.
 constexpr int MAX_SUBSTEPS = 1000;
 
-struct BaseCell {
-    int i, j;  // column (along x) and row (along y)
-    bool operator==(const BaseCell&) const = default;
-};
-
-// Base cell of a point; the GTOL shift puts a point on an interior grid line
-// into the cell above or to the right of it.
-inline BaseCell base_cell(const Run& r, float x, float y) {
-    const Problem& p = r.prob;
-    const Geometry& g = r.geom;
-    int i = static_cast<int>(static_cast<float>(p.NDIVX) * (x - p.XMIN + g.GTOL) / g.XLEN + 1.0f);
-    int j = static_cast<int>(static_cast<float>(p.NDIVY) * (y - p.YMIN + g.GTOL) / g.YLEN + 1.0f);
-    return {std::clamp(i, 1, p.NDIVX), std::clamp(j, 1, p.NDIVY)};
-}
-
 enum class Outcome { undecided, moved, removed };
 
 // Nearest element of a candidate list that the sub-step meets from the flow

@@ -68,10 +68,11 @@ void reflect(Run& r, int N, int s, HitVelocity& c, float x, float y, float W, fl
     // Re-emission: diffuse at the surface temperature, diffuse adiabatic with the
     // temperature of the energy brought in so far, or specular.
     float Ts = g.SEL(9, s);
+    const SurfaceModel model = surface_model(Ts);
     float vn_out, vt_out, w_out;
-    if (Ts > 0.0f || Ts < -1.5f) {
+    if (model != SurfaceModel::specular) {
         float T = Ts;
-        if (Ts < -1.5f) {
+        if (model == SurfaceModel::adiabatic) {
             // Zero heat transfer: the element re-emits at the temperature that
             // carries away, on average, the energy that the incident molecules bring.
             int zeta = r.gas.SROT(1, L);

@@ -9,6 +9,7 @@
 #include "core/errors.hpp"
 #include "core/files.hpp"
 #include "core/format.hpp"
+#include "core/numerics.hpp"
 #include "problem/chemistry.hpp"
 #include "problem/gas.hpp"
 #include "problem/text_records.hpp"
@@ -43,13 +44,6 @@ private:
 };
 
 std::string num(int n) { return std::to_string(n); }
-
-// Angle of (x, y) about the centre, in [0, 2 pi).
-float angle_about(float x, float y, float xc, float yc) {
-    float t = std::atan2(y - yc, x - xc);
-    if (t < 0.0f) t += TWOPI;
-    return t;
-}
 
 // Surface s given as segments: reads them and generates its NPTS(s) points.
 void points_from_segments(RecordReader& in, Problem& p, Summary& out, int s, int nseg) {
@@ -191,12 +185,13 @@ void read_surfaces(RecordReader& in, Run& r, Summary& out) {
 
         // Reflection from the temperature code.
         p.TSURF(s) = in.real("the temperature code of " + sn);
-        if (p.TSURF(s) > 0.0f)
-            out << "Surface" << s << " is diffusely reflecting at temperature" << p.TSURF(s), out.end();
-        else if (p.TSURF(s) > -1.5f)
-            out << "Surface" << s << " is specularly reflecting", out.end();
-        else
-            out << "Surface" << s << " is a diffuse adiabatic surface", out.end();
+        switch (surface_model(p.TSURF(s))) {
+            case SurfaceModel::diffuse:
+                out << "Surface" << s << " is diffusely reflecting at temperature" << p.TSURF(s), out.end();
+                break;
+            case SurfaceModel::specular: out << "Surface" << s << " is specularly reflecting", out.end(); break;
+            case SurfaceModel::adiabatic: out << "Surface" << s << " is a diffuse adiabatic surface", out.end(); break;
+        }
         p.VSURF(1, s) = in.real("the in-plane velocity of " + sn);
         out << " with an in-plane velocity of" << p.VSURF(1, s), out.end();
         p.VSURF(2, s) = in.real(p.IAXI == 0 ? "the out-of-plane velocity of " + sn : "the angular velocity of " + sn);

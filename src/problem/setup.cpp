@@ -10,6 +10,7 @@
 #include "core/errors.hpp"
 #include "core/files.hpp"
 #include "core/format.hpp"
+#include "core/numerics.hpp"
 #include "problem/gas.hpp"
 
 namespace vorta {
@@ -19,13 +20,6 @@ namespace {
 // The largest memory allowance: 300 million molecules, the largest store the
 // problem data reader accepts.
 constexpr float MAX_MEMORY_MB = 30000.0f;
-
-// Angle of (x, y) about the centre, in [0, 2 pi).
-float angle_about(float x, float y, float xc, float yc) {
-    float t = std::atan2(y - yc, x - xc);
-    if (t < 0.0f) t += TWOPI;
-    return t;
-}
 
 // A case must describe a working section, a stream and surfaces of known
 // segments before anything is derived from it.

@@ -16,13 +16,13 @@ using namespace vorta::test;
 
 namespace {
 
-constexpr float MASS = 6.63e-26f;
+constexpr float M_ARGON = 6.63e-26f;
 
 // An initialised 1 x 1 section of 10 x 10 base cells with the given sides and
 // stream, then emptied, so that only entered molecules are in the store.
 vorta::Run empty_after_start(std::initializer_list<int> sides, float SVX, float SVY, float molecules = 10000.0f) {
     vorta::Run r;
-    make_gas(r, {{MASS, 2}});
+    make_gas(r, {{M_ARGON, 2}});
     hand_empty_grid(r, 0, 1, 0, 1, 10, 10, sides);
     stream_case(r, 1e20f, 300.0f, SVX, SVY, 1.0f, molecules);
     initialise(r);
@@ -74,7 +74,7 @@ TEST(Enter, QuarterMoleculePerIntervalEntersEveryFourth) {
 
 // A stream moving away from a side at ten most probable speeds enters nothing there.
 TEST(Enter, StreamMovingAwayEntersNothing) {
-    float vmp = std::sqrt(2.0f * BOLTZ * 300.0f / MASS);
+    float vmp = std::sqrt(2.0f * BOLTZ * 300.0f / M_ARGON);
     vorta::Run r = empty_after_start({3, 3, 2, 2}, -10.0f * vmp, 0.0f);
     for (int k = 0; k < 50; ++k) next_interval(r);
     EXPECT_GT(r.store.NMOL, 0);  // through the downstream side, which it moves toward
@@ -87,7 +87,7 @@ TEST(Enter, StreamMovingAwayEntersNothing) {
 // they lie on the element inside the flow, in the cell that holds them.
 TEST(Enter, FluxWeightedVelocities) {
     for (float s : {0.0f, 1.0f, -1.0f, 4.0f}) {
-        float vmp = std::sqrt(2.0f * BOLTZ * 300.0f / MASS);
+        float vmp = std::sqrt(2.0f * BOLTZ * 300.0f / M_ARGON);
         vorta::Run r = empty_after_start({3, 2, 2, 2}, s * vmp, 200.0f, 20000.0f);
         double q = 0, q2 = 0, v = 0, v2 = 0, w2 = 0, er = 0, age = 0;
         // Each pass moves its new molecules on from the element through a random
@@ -115,7 +115,7 @@ TEST(Enter, FluxWeightedVelocities) {
         EXPECT_NEAR(age / n, 0.5, 4 * std::sqrt(1.0 / 12.0 / n));
         double qm = q / n, sd = std::sqrt((q2 / n - qm * qm) / n);
         EXPECT_NEAR(qm, flux_mean_ratio(s), 4 * sd) << "s = " << s;
-        double kT_m = BOLTZD * 300.0 / MASS;
+        double kT_m = BOLTZD * 300.0 / M_ARGON;
         EXPECT_NEAR(v / n, 200.0, 4 * std::sqrt(kT_m / n));
         EXPECT_NEAR(v2 / n, kT_m, 4 * kT_m * std::sqrt(2.0 / n));
         EXPECT_NEAR(w2 / n, kT_m, 4 * kT_m * std::sqrt(2.0 / n));

@@ -14,10 +14,10 @@ using namespace vorta::test;
 
 namespace {
 
-constexpr float MASS = 6.63e-26f;
+constexpr float M_ARGON = 6.63e-26f;
 
 // A 2 x 1 plane section of 20 x 10 base cells, argon-like gas, stream sides.
-vorta::Run stream_run(float SVX, float SVY, float molecules, std::initializer_list<SpeciesSpec> gas = {{MASS}}) {
+vorta::Run stream_run(float SVX, float SVY, float molecules, std::initializer_list<SpeciesSpec> gas = {{M_ARGON}}) {
     vorta::Run r;
     make_gas(r, gas);
     hand_empty_grid(r, 0, 2, 0, 1, 20, 10, {3, 3, 3, 3});
@@ -36,12 +36,12 @@ TEST(Initialise, StreamTimeStepScheduleAndMessages) {
     initialise(r);
     const Stream& st = r.stream;
     const Clock& c = r.clock;
-    double vmp = std::sqrt(2.0 * BOLTZD * 300.0 / MASS);
+    double vmp = std::sqrt(2.0 * BOLTZD * 300.0 / M_ARGON);
     EXPECT_NEAR(st.VMP(1), vmp, 1e-5 * vmp);
-    EXPECT_NEAR(st.SMACH, 800.0 / std::sqrt(5.0 / 3.0 * BOLTZD * 300.0 / MASS), 1e-4);
+    EXPECT_NEAR(st.SMACH, 800.0 / std::sqrt(5.0 / 3.0 * BOLTZD * 300.0 / M_ARGON), 1e-4);
     // Hard-sphere-like collision rate of one species: 2 sqrt(pi) d^2 n (T/Tref)^(1-w) sqrt(2k Tref/(m/2)).
     double nu = 2.0 * std::sqrt(M_PI) * 16e-20 * 1e20 * std::pow(300.0 / 273.0, 0.25) *
-                std::sqrt(2.0 * BOLTZD * 273.0 / (MASS / 2.0));
+                std::sqrt(2.0 * BOLTZD * 273.0 / (M_ARGON / 2.0));
     EXPECT_NEAR(st.SNU(1), nu, 1e-4 * nu);
     EXPECT_NEAR(st.SMCT, 1.0 / nu, 1e-4 / nu);
     EXPECT_NEAR(st.SMFP, 2.0 / std::sqrt(M_PI) * vmp / nu, 1e-4 * vmp / nu);
@@ -105,8 +105,8 @@ TEST(Initialise, FillsTheCellsFromTheStream) {
         double du = s.MVEL(1, N) - ub, dv = s.MVEL(2, N) - vb, dw = s.MVEL(3, N) - wb;
         e += du * du + dv * dv + dw * dw;
     }
-    double T = MASS * e / (3.0 * n * BOLTZD);
-    double sdv = std::sqrt(BOLTZD * 300.0 / MASS / n);  // standard deviation of a mean component
+    double T = M_ARGON * e / (3.0 * n * BOLTZD);
+    double sdv = std::sqrt(BOLTZD * 300.0 / M_ARGON / n);  // standard deviation of a mean component
     EXPECT_NEAR(ub, 300.0, 4 * sdv);
     EXPECT_NEAR(vb, -100.0, 4 * sdv);
     EXPECT_NEAR(wb, 0.0, 4 * sdv);
@@ -145,7 +145,7 @@ TEST(Initialise, GrowsTheStoreWhenItIsTooSmall) {
 // A mixture with one rotating species: four velocity rows, the rotational
 // energy zero for the atoms; three index rows carrying the species.
 TEST(Initialise, MixtureLayout) {
-    vorta::Run r = stream_run(0.0f, 0.0f, 10000.5f, {{MASS}, {4.65e-26f, 2}});
+    vorta::Run r = stream_run(0.0f, 0.0f, 10000.5f, {{M_ARGON}, {4.65e-26f, 2}});
     initialise(r);
     const Store& s = r.store;
     ASSERT_EQ(s.NVEL, 4);
@@ -173,7 +173,7 @@ TEST(Initialise, MixtureLayout) {
 TEST(Initialise, EntryNumbersFollowTheStreamFlux) {
     for (float ratio : {0.0f, 1.0f, 10.0f}) {
         vorta::Run r = stream_run(0.0f, 0.0f, 20000.0f);
-        float vmp = std::sqrt(2.0f * BOLTZ * 300.0f / MASS);
+        float vmp = std::sqrt(2.0f * BOLTZ * 300.0f / M_ARGON);
         r.prob.SVX = ratio * vmp;
         initialise(r);
         auto flux = [](double s) {

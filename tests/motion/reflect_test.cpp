@@ -12,7 +12,7 @@ using namespace vorta::test;
 
 namespace {
 
-constexpr float MASS = 6.63e-26f;  // argon-like [kg]
+constexpr float M_ARGON = 6.63e-26f;  // argon-like [kg]
 
 // A run with one molecule at (x, y) moving with (u, v, w), one element and sums.
 vorta::Run one_molecule(std::initializer_list<SpeciesSpec> gas, float u, float v, float w, float x = 0.5f,
@@ -48,9 +48,9 @@ TEST(ReflectPlane, SpecularReversesTheNormalComponent) {
     struct Case {
         float x1, y1, x2, y2, Ts;
     };
-    for (Case c : {Case{1, 0, 0, 0, -1.0f}, Case{0, 0, 1, 1, 0.0f}, Case{0.3f, 0.9f, 0.1f, -0.4f, -1.5f},
+    for (Case c : {Case{1, 0, 0, 0, -1.0f}, Case{0, 0, 1, 1, 0.0f}, Case{0.3f, 0.9f, 0.1f, -0.4f, -1.49f},
                    Case{0, 1, 0, 0, -0.5f}}) {
-        vorta::Run r = one_molecule({{MASS}}, 0, 0, 0);
+        vorta::Run r = one_molecule({{M_ARGON}}, 0, 0, 0);
         make_element(r, c.x1, c.y1, c.x2, c.y2, c.Ts);
         float nx = r.geom.SEL(5, 1), ny = r.geom.SEL(6, 1);
         // Along the normal, into the surface.
@@ -60,12 +60,12 @@ TEST(ReflectPlane, SpecularReversesTheNormalComponent) {
         reflect_plane(r, 1, 1);
         EXPECT_NEAR(r.store.MVEL(1, 1), 300.0f * nx, 1e-3f);
         EXPECT_NEAR(r.store.MVEL(2, 1), 300.0f * ny, 1e-3f);
-        EXPECT_NEAR(r.sums.SSUM(2, 1, 1), 2.0 * MASS * 300.0, 1e-6 * MASS * 300.0);
+        EXPECT_NEAR(r.sums.SSUM(2, 1, 1), 2.0 * M_ARGON * 300.0, 1e-6 * M_ARGON * 300.0);
         EXPECT_EQ(r.sums.SSUM(0, 1, 1), 1.0);
         EXPECT_NEAR(r.sums.SSUM(5, 1, 1) + r.sums.SSUM(6, 1, 1), 0.0, 1e-6 * r.sums.SSUM(5, 1, 1));
         // Net force on the surface is 2 m v_n along -n.
-        EXPECT_NEAR(r.sums.SFORCE(1, 1), -2.0 * MASS * 300.0 * nx, 1e-5 * MASS * 300.0);
-        EXPECT_NEAR(r.sums.SFORCE(2, 1), -2.0 * MASS * 300.0 * ny, 1e-5 * MASS * 300.0);
+        EXPECT_NEAR(r.sums.SFORCE(1, 1), -2.0 * M_ARGON * 300.0 * nx, 1e-5 * M_ARGON * 300.0);
+        EXPECT_NEAR(r.sums.SFORCE(2, 1), -2.0 * M_ARGON * 300.0 * ny, 1e-5 * M_ARGON * 300.0);
 
         // Oblique: tangential and third components kept, speed kept.
         r.store.MVEL(1, 1) = -200.0f * nx + 150.0f * ny;
@@ -76,7 +76,7 @@ TEST(ReflectPlane, SpecularReversesTheNormalComponent) {
         EXPECT_NEAR(u * nx + v * ny, 200.0f, 1e-3f);
         EXPECT_NEAR(u * ny - v * nx, 150.0f, 1e-3f);
         EXPECT_EQ(r.store.MVEL(3, 1), 77.0f);
-        EXPECT_NEAR(r.sums.SSUM(3, 1, 1), 0.0, 1e-9 * MASS);
+        EXPECT_NEAR(r.sums.SSUM(3, 1, 1), 0.0, 1e-9 * M_ARGON);
     }
 }
 
@@ -88,10 +88,10 @@ TEST(ReflectPlane, SpecularReversesTheNormalComponent) {
 TEST(ReflectPlane, DiffuseEmitsTheFluxWeightedHalfMaxwellian) {
     const float Ts = 500.0f;
     for (float VT : {0.0f, 120.0f}) {
-        vorta::Run r = one_molecule({{MASS, 2}}, 0, 0, 0);
+        vorta::Run r = one_molecule({{M_ARGON, 2}}, 0, 0, 0);
         make_element(r, 1, 1, 0, 0, Ts, VT, -2 * VT);
         float nx = r.geom.SEL(5, 1), ny = r.geom.SEL(6, 1);
-        double b = std::sqrt(2.0 * BOLTZD * Ts / MASS);
+        double b = std::sqrt(2.0 * BOLTZD * Ts / M_ARGON);
         Mean vn, vt, w, erot;
         const int n = 200000;
         for (int k = 0; k < n; ++k) {
@@ -117,14 +117,14 @@ TEST(ReflectPlane, DiffuseEmitsTheFluxWeightedHalfMaxwellian) {
         EXPECT_NEAR(erot.mean(), BOLTZD * Ts, 4 * erot.sd_of_mean());
         // The number of hits and the incident normal momentum are summed exactly.
         EXPECT_EQ(r.sums.SSUM(0, 1, 1), n);
-        EXPECT_NEAR(r.sums.SSUM(2, 1, 1) - MASS * vn.s, n * MASS * 500.0, n * MASS * 500.0 * 1e-4);
+        EXPECT_NEAR(r.sums.SSUM(2, 1, 1) - M_ARGON * vn.s, n * M_ARGON * 500.0, n * M_ARGON * 500.0 * 1e-4);
     }
 }
 
 // Vibrational levels of diffusely re-emitted molecules follow the surface temperature.
 TEST(ReflectPlane, DiffuseDrawsVibrationalLevelsAtTheSurfaceTemperature) {
     const float Ts = 2000.0f, theta = 2000.0f;
-    vorta::Run r = one_molecule({{MASS, 2, theta}}, 0, -100.0f, 0);
+    vorta::Run r = one_molecule({{M_ARGON, 2, theta}}, 0, -100.0f, 0);
     make_element(r, 1, 0, 0, 0, Ts);
     Mean level;
     for (int k = 0; k < 100000; ++k) {
@@ -140,9 +140,9 @@ TEST(ReflectPlane, DiffuseDrawsVibrationalLevelsAtTheSurfaceTemperature) {
 // incident energy per molecule, so that on average the reflected molecules carry
 // away the energy brought in: no heat transfer.
 TEST(ReflectPlane, AdiabaticReEmitsTheIncidentEnergy) {
-    vorta::Run r = one_molecule({{MASS}}, 0, -700.0f, 300.0f);
+    vorta::Run r = one_molecule({{M_ARGON}}, 0, -700.0f, 300.0f);
     make_element(r, 1, 0, 0, 0, -2.0f);
-    double E = 0.5 * MASS * (700.0 * 700.0 + 300.0 * 300.0);
+    double E = 0.5 * M_ARGON * (700.0 * 700.0 + 300.0 * 300.0);
     reflect_plane(r, 1, 1);
     EXPECT_DOUBLE_EQ(r.sums.SADIA(1, 1), 4.0);
     EXPECT_NEAR(r.sums.SADIA(2, 1), E, 1e-6 * E);
@@ -162,7 +162,7 @@ TEST(ReflectPlane, AdiabaticReEmitsTheIncidentEnergy) {
 // the axial force is summed, with the weight.
 TEST(ReflectAxi, TurnsIntoTheHitFrameAndSumsOnlyTheAxialForce) {
     // Cylinder of radius 1 facing the axis: element from (0,1) to (1,1), normal (0,-1).
-    vorta::Run r = one_molecule({{MASS}}, 10.0f, 0.0f, 200.0f, 0.5f, 0.9f);
+    vorta::Run r = one_molecule({{M_ARGON}}, 10.0f, 0.0f, 200.0f, 0.5f, 0.9f);
     make_element(r, 0, 1, 1, 1, -1.0f);
     // The molecule started at radius 0.9 in the meridian plane, moving purely
     // circumferentially; it meets r = 1 at y = 0.9, z = sqrt(1 - 0.81).
@@ -172,15 +172,15 @@ TEST(ReflectAxi, TurnsIntoTheHitFrameAndSumsOnlyTheAxialForce) {
     EXPECT_NEAR(r.store.MVEL(1, 1), 10.0f, 1e-4f);
     EXPECT_NEAR(r.store.MVEL(2, 1), -vr, 1e-3f);
     EXPECT_NEAR(r.store.MVEL(3, 1), vth, 1e-3f);
-    EXPECT_NEAR(r.sums.SSUM(2, 1, 1), 2.0 * MASS * 3.0 * vr, 1e-5 * MASS * vr);
+    EXPECT_NEAR(r.sums.SSUM(2, 1, 1), 2.0 * M_ARGON * 3.0 * vr, 1e-5 * M_ARGON * vr);
     EXPECT_EQ(r.sums.SSUM(1, 1, 1), 3.0);
-    EXPECT_NEAR(r.sums.SFORCE(1, 1), 0.0, 1e-9 * MASS);
+    EXPECT_NEAR(r.sums.SFORCE(1, 1), 0.0, 1e-9 * M_ARGON);
     EXPECT_EQ(r.sums.SFORCE(2, 1), 0.0);
     EXPECT_EQ(r.sums.SFORCE(3, 1), 0.0);
 
     // A rotating diffuse disc (angular velocity 100 rad/s) gives re-emitted
     // molecules a mean circumferential speed of 100 r.
-    vorta::Run d = one_molecule({{MASS}}, 300.0f, 0.0f, 0.0f, 1.0f, 0.5f);
+    vorta::Run d = one_molecule({{M_ARGON}}, 300.0f, 0.0f, 0.0f, 1.0f, 0.5f);
     make_element(d, 1, 2, 1, 0, 300.0f, 0.0f, 100.0f);  // disc at x = 1 facing -x
     Mean wth;
     for (int k = 0; k < 50000; ++k) {

@@ -22,7 +22,7 @@ using namespace vorta::test;
 
 namespace {
 
-constexpr float MASS = 6.63e-26f;  // argon-like [kg]
+constexpr float M_ARGON = 6.63e-26f;  // argon-like [kg]
 constexpr float STMP = 300.0f;
 
 // One step of the time loop without collisions.
@@ -62,7 +62,7 @@ Moments moments(const vorta::Run& r) {
         double du = s.MVEL(1, N) - m.u, dv = s.MVEL(2, N) - m.v, dw = s.MVEL(3, N) - m.w;
         m.e += du * du + dv * dv + dw * dw;
     }
-    m.e = MASS * m.e / (3.0 * m.n * BOLTZD);
+    m.e = M_ARGON * m.e / (3.0 * m.n * BOLTZD);
     return m;
 }
 
@@ -73,7 +73,7 @@ Moments moments(const vorta::Run& r) {
 TEST(MotionFreeStream, NumberAndDensityStayUniform) {
     vorta::Run r;
     empty_section(r, 0.0f, 2.0f, 0.0f, 1.0f, 20, 10);
-    make_gas(r, {{MASS}});
+    make_gas(r, {{M_ARGON}});
     build_grid(r);
     stream_case(r, 1e19f, STMP, 400.0f, 150.0f, 2.0f, 20000.0f);
     initialise(r);
@@ -127,7 +127,7 @@ TEST(MotionFreeStream, BoundaryColumnsHoldTheStreamDensity) {
         vorta::Run r;
         empty_section(r, 0.0f, 1.0f, 0.0f, 0.2f, 10, 2);
         for (int m = 3; m <= 4; ++m) r.prob.IBS[m] = 2;
-        make_gas(r, {{MASS}});
+        make_gas(r, {{M_ARGON}});
         build_grid(r);
         stream_case(r, 1e19f, STMP, 500.0f, 0.0f, 0.2f, 40000.0f);
         initialise(r);
@@ -166,7 +166,7 @@ TEST(MotionSpecularBox, KeepsEveryMoleculeAndTheEnergy) {
         empty_section(r, -1.0f, 1.0f, -1.0f, 1.0f, 20, 20);
         for (int m = 1; m <= 4; ++m) r.prob.IBS[m] = 2;
         if (body) add_surface(r, circle_points(0.1f, 0.05f, 0.3f, 33), 0.0f, 8, 1, -1.0f);
-        make_gas(r, {{MASS}});
+        make_gas(r, {{M_ARGON}});
         build_grid(r);
         stream_case(r, 1e19f, STMP, 150.0f, -60.0f, 4.0f, 20000.0f);
         initialise(r);
@@ -207,7 +207,7 @@ TEST(MotionDiffuseBody, GasAtRestStaysInEquilibrium) {
     vorta::Run r;
     cylinder_problem(r, 0.25f, 41);
     r.prob.TSURF(1) = STMP;
-    make_gas(r, {{MASS}});
+    make_gas(r, {{M_ARGON}});
     build_grid(r);
     const float rc = 0.25f;
     double body_area = 40.0 / 2.0 * rc * rc * std::sin(2 * 3.1415927 / 40.0);
@@ -221,7 +221,7 @@ TEST(MotionDiffuseBody, GasAtRestStaysInEquilibrium) {
         }
     }
     Moments m = moments(r);
-    double sdv = std::sqrt(BOLTZD * STMP / MASS / m.n);
+    double sdv = std::sqrt(BOLTZD * STMP / M_ARGON / m.n);
     EXPECT_NEAR(m.u, 0.0, 4 * sdv);
     EXPECT_NEAR(m.v, 0.0, 4 * sdv);
     EXPECT_NEAR(m.w, 0.0, 4 * sdv);
@@ -264,7 +264,7 @@ TEST(MotionStreamPastBody, MoleculesStayInTheFlowAndInTheirCells) {
     vorta::Run r;
     cylinder_problem(r, 0.25f, 41);
     r.prob.IBS[3] = 2;
-    make_gas(r, {{MASS}});
+    make_gas(r, {{M_ARGON}});
     build_grid(r);
     stream_case(r, 1e19f, STMP, 1000.0f, 0.0f, 3.8f, 20000.0f);
     initialise(r);
