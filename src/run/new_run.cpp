@@ -1,0 +1,32 @@
+#include "run/new_run.hpp"
+
+#include <chrono>
+
+#include "core/kit.hpp"
+#include "grid/cells.hpp"
+#include "motion/initialise.hpp"
+#include "problem/data_file.hpp"
+
+namespace vorta {
+
+void prepare_problem(Run& r, const CaseDescription& c) {
+    set_up_run(r, c);
+    read_problem_data(r);
+}
+
+void prepare_problem_from_data_file(Run& r) {
+    read_problem_data(r);
+    r.prob.MEMMOL = r.store.MNM;
+}
+
+double build_and_initialise(Run& r) {
+    auto t0 = std::chrono::steady_clock::now();
+    build_grid(r);
+    double grid_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    poll_close(r);
+    initialise(r);
+    poll_close(r);
+    return grid_seconds;
+}
+
+}  // namespace vorta

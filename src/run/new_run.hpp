@@ -1,0 +1,20 @@
+// The set-up chain of a new run, shared by both front ends: the case, the
+// problem data file and its summary, the grid and the molecules at zero time.
+#pragma once
+
+#include "core/run.hpp"
+#include "problem/setup.hpp"
+
+namespace vorta {
+
+// Sizes the case, writes the problem data file "ZARND.DAT" and reads it back
+// with its summary.
+void prepare_problem(Run& r, const CaseDescription& c);
+// Reads an existing problem data file "ZARND.DAT" as it stands (no set-up);
+// its molecule capacity stands in for the memory allowance.
+void prepare_problem_from_data_file(Run& r);
+// Surfaces, cells and the molecules at zero time, polling the window between
+// the phases. Returns the seconds the grid took.
+double build_and_initialise(Run& r);
+
+}  // namespace vorta

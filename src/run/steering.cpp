@@ -1,0 +1,120 @@
+#include "run/steering.hpp"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "collide/results.hpp"
+#include "core/errors.hpp"
+#include "core/format.hpp"
+#include "core/numerics.hpp"
+#include "core/store.hpp"
+
+namespace vorta {
+
+void adapt_intervals(Run& r) {
+    Clock& ck = r.clock;
+    Grid& gr = r.grid;
+    const Results& res = r.results;
+    ck.DTM = 2.0f * ck.DTM;
+    for (int C = 1; C <= gr.NCELL; ++C) {
+        float mct = res.VAR(14, C);
+        if (!res.IC(C) || !(mct > 0.0f)) continue;
+        float half = mct / (2.0f * static_cast<float>(r.prob.NMVMCT));
+        if (half > 2.0f * ck.DTMI) half = 2.0f * ck.DTMI;
+        gr.RCELL(10, C) = half;
+        if (2.0f * half < ck.DTM) ck.DTM = 2.0f * half;
+    }
+}
+
+void approach_steady_flow(Run& r) {
+    Clock& ck = r.clock;
+    Problem& pb = r.prob;
+    const Store& st = r.store;
+    int d = std::abs(st.NMOL - ck.NMINI);
+    if (ck.TFLOW > 0.5f * ck.TSTEADY && pb.NMVMCT < 5 && st.NMOL > 0 &&
+        static_cast<float>(d) / static_cast<float>(st.NMOL) < 0.01f)
+        ck.TSTEADY = ck.TFLOW / 0.85f;
+    ck.NMINI = st.NMOL;
+    if (ck.TFLOW > 0.84f * ck.TSTEADY && pb.NMVMCT < 5) {
+        ck.DTM = static_cast<float>(pb.NMVMCT) * ck.DTM / 6.0f;
+        pb.NMVMCT = 6;
+        if (st.NMOL > 0 && static_cast<float>(st.NMOL) < 0.75f * static_cast<float>(pb.MEMMOL)) {
+            float f = 0.75f * static_cast<float>(pb.MEMMOL) / static_cast<float>(st.NMOL);
+            r.kit->log_message("Molecules are being increased by factor " + fmt::general(f, 12, 6));
+            scale_molecules(r, f);
+            pb.FNUM = pb.FNUM / f;
+        }
+    }
+}
+
+void check_sample_drift(Run& r) {
+    const Clock& ck = r.clock;
+    // Six standard deviations for a sample younger than half the flow time, else eight.
+    double d = std::abs(r.store.NMOL - ck.NMSI);
+    double sigma = std::sqrt(static_cast<double>(r.store.NMOL));
+    if (ck.TFLOW - ck.TSMPI < ck.TSMPI) {
+        if (d > 6.0 * sigma) {
+            r.kit->log_message("Sample reset due to molecule number change by six standard deviations");
+            reset_sample(r);
+        }
+    } else if (d > 8.0 * sigma) {
+        r.kit->log_message("Sample reset due to molecule number change by eight standard deviations");
+        reset_sample(r);
+    }
+}
+
+void output_results(Run& r) {
+    compute_results(r);
+    adapt_intervals(r);
+
+    // Schedule of the next output and the first sample of the next interval.
+    Clock& ck = r.clock;
+    ck.TNXOUT += ck.DTOUT;
+    ck.TNXSMP += ck.TSGAP;
+
+    if (ck.IWMODE == 1) approach_steady_flow(r);
+    check_sample_drift(r);
+
+    // The displays are redrawn from the new results.
+    r.kit->output_done();
+
+    // Before the steady state every output interval has a sample of its own.
+    if (r.prob.ISTEADY == 0 || (r.prob.ISTEADY == 1 && ck.TFLOW < ck.TSTEADY)) reset_sample(r);
+}
+
+void scale_molecules(Run& r, float F) {
+    Store& s = r.store;
+    if (!(F > 0.0f) || !std::isfinite(F))
+        throw Fatal("scale_molecules: the factor " + std::to_string(F) + " is not a positive number");
+
+    // Entry numbers and their remainders scale with the molecule number.
+    Table<float, 3>& ENTN = r.stream.ENTN;
+    for (std::size_t k = 0; k < ENTN.size(); ++k) ENTN.data()[k] *= F;
+
+    if (F > 1.0f) {
+        // More molecules: make room once, then give every molecule present at the
+        // start on average F-1 copies in its own cell.
+        float g = static_cast<float>(s.NMOL) * F * 1.1f / static_cast<float>(s.MNM);
+        if (g > 1.0f) extend_mnm(r, g);
+        int n0 = s.NMOL;
+        for (int N = 1; N <= n0; ++N) {
+            int C = s.MIND(2, N);
+            float q = F - 1.0f;
+            while (q > 1.0f) {
+                duplicate_molecule(r, N, C);
+                q -= 1.0f;
+            }
+            if (random(r) < q) duplicate_molecule(r, N, C);
+        }
+    } else {
+        // Fewer molecules: each survives with probability F.
+        for (int N = 1; N <= s.NMOL; ++N) {
+            int C = s.MIND(2, N);
+            if (random(r) > F) remove_molecule(r, N, C);
+        }
+    }
+    reindex(r);
+}
+
+}  // namespace vorta
