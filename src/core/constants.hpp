@@ -18,6 +18,48 @@ constexpr float PI4 = 0.78539819f;     // pi/4 in the collision cross-section
 // Geometric tolerance factor: GTOL = GTOL_FACTOR * (DXB + DYB), far above float
 // round-off at working-section scale but far below any cell size.
 constexpr float GTOL_FACTOR = 3.0e-5f;
+// Surface ends that lie within CLOSED_END_GTOLS * GTOL of each other coincide
+// and close the surface: one GTOL of round-off allowed for each end.
+constexpr float CLOSED_END_GTOLS = 2.0f;
+// Fan angle of the vertex groups at a convex corner, 20 degrees: the angular
+// resolution of the wedges, fine enough to keep their outer layer cells
+// compact, coarse enough to keep their number small.
+constexpr float FAN_ANGLE = PI / 9.0f;
+// Unit normals whose determinant is at most this are treated as parallel or
+// opposed at a corner: below it the ray direction solved from them is
+// dominated by round-off, and the ray is turned from the first normal instead.
+constexpr float PARALLEL_NORMALS = 1.0e-5f;
+// Elements are traced with TRACE_STEPS + 1 points for the base cells they
+// cross: steps of 1/10000 of the element, far below any base cell.
+constexpr int TRACE_STEPS = 10000;
+// Each trace point is shifted at random by up to TRACE_SHIFT_GTOLS * GTOL in x
+// and y (500 GTOL = 1.5 % of DXB + DYB), so that an element passing that close
+// to a base-cell edge is listed in the cells on both sides of it.
+constexpr float TRACE_SHIFT_GTOLS = 500.0f;
+// The region of a surface group is sampled in steps of 1/REGION_STEPS of its
+// depth, and a strip across its width in as many steps, for the base cells it
+// overlaps: steps well below a base cell even for the deepest region.
+constexpr int REGION_STEPS = 300;
+// A wedge is sampled at WEDGE_ANGLE_STEPS angles over a full turn (0.36
+// degrees), about 55 samples across each 20-degree wedge.
+constexpr int WEDGE_ANGLE_STEPS = 1000;
+// The layer lookup table resolves the fraction of the depth in steps of
+// 1/LAYER_STEPS: the layer boundaries are rounded to a small fraction of a layer.
+constexpr int LAYER_STEPS = 1000;
+// A point up to DEPTH_SLACK of the depth behind the element line, or beyond
+// the full depth, still belongs to the region: round-off of the line value.
+constexpr float DEPTH_SLACK = 1.0e-5f;
+// Cells that surface regions overlap are measured with CELL_SAMPLES x
+// CELL_SAMPLES located samples per base cell: the areas err only in the band
+// of samples along the cell boundaries, 1 % of a base cell wide.
+constexpr int CELL_SAMPLES = 100;
+// Half a sample area separates a measured area of no samples from one of at
+// least one sample, whatever the round-off of the sums: a cell of no samples
+// (or unreachable, area -1) is no flow cell.
+constexpr double MIN_FLOW_CELL_SAMPLES = 0.5;
+// The cells beside a boundary point are located BESIDE_GTOLS * GTOL off it:
+// clear of the GTOL of the location rule, well inside the thinnest cell.
+constexpr float BESIDE_GTOLS = 10.0f;
 
 
 // ---- Named tolerances: molecule motion --------------------------------------

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/constants.hpp"
 #include "core/errors.hpp"
 #include "grid/cells.hpp"
 #include "grid/find_cell.hpp"
@@ -24,17 +25,17 @@ CellPair surface_point_cells(const Run& r, int gp) {
     // The element that starts at the point and the one that ends there, each
     // located a little off its mid point on the flow side.
     const Geometry& g = r.geom;
-    const float h = 10.0f * g.GTOL;
+    const float h = BESIDE_GTOLS * g.GTOL;
     const int s = g.IPTSF(gp);
-    const int q = gp - g.ISURF(1, s);
+    const int q = gp - g.ISURF(POINTS_BEFORE, s);
     auto beside = [&](int k) {
-        const float xm = 0.5f * (g.XPT(g.ISEL(1, k)) + g.XPT(g.ISEL(2, k)));
-        const float ym = 0.5f * (g.YPT(g.ISEL(1, k)) + g.YPT(g.ISEL(2, k)));
-        return find_cell(r, xm + h * g.SEL(5, k), ym + h * g.SEL(6, k));
+        const float xm = 0.5f * (g.XPT(g.ISEL(START_POINT, k)) + g.XPT(g.ISEL(END_POINT, k)));
+        const float ym = 0.5f * (g.YPT(g.ISEL(START_POINT, k)) + g.YPT(g.ISEL(END_POINT, k)));
+        return find_cell(r, xm + h * g.SEL(NORMAL_X, k), ym + h * g.SEL(NORMAL_Y, k));
     };
     CellPair c;
-    if (q < r.prob.NPTS(s)) c.c1 = beside(g.ISSEL(2, s) + q);
-    if (q > 1) c.c2 = beside(g.ISSEL(2, s) + q - 1);
+    if (q < r.prob.NPTS(s)) c.c1 = beside(g.ISSEL(ELEMENTS_BEFORE, s) + q);
+    if (q > 1) c.c2 = beside(g.ISSEL(ELEMENTS_BEFORE, s) + q - 1);
     return c;
 }
 
@@ -44,7 +45,7 @@ void build_boundary_points(Run& r) {
     const Problem& p = r.prob;
     const Geometry& g = r.geom;
     Grid& G = r.grid;
-    const float GTOL = g.GTOL, h = 10.0f * GTOL;
+    const float GTOL = g.GTOL, h = BESIDE_GTOLS * GTOL;
     std::vector<BoundaryPoint> loop1;
     loop1.reserve(static_cast<std::size_t>(2 * (p.NDIVX + p.NDIVY) + 5 + g.NPTOT));
 
@@ -96,8 +97,8 @@ void build_boundary_points(Run& r) {
         return BoundaryPoint{x, y, c.c1, c.c2, side_code(x, y)};
     };
     for (int s = 1; s <= p.NSURF; ++s) {
-        if (g.ISURF(2, s) != 0) continue;
-        const int gf = g.ISURF(1, s) + 1, gl = g.ISURF(1, s) + p.NPTS(s);
+        if (g.ISURF(CLOSED, s) != 0) continue;
+        const int gf = g.ISURF(POINTS_BEFORE, s) + 1, gl = g.ISURF(POINTS_BEFORE, s) + p.NPTS(s);
         const float xf = g.XPT(gf), yf = g.YPT(gf);
         const int code = side_code(xf, yf);
         std::size_t at = loop1.size();
@@ -118,8 +119,8 @@ void build_boundary_points(Run& r) {
     std::vector<BoundaryPoint> all = loop1;
     std::vector<int> counts{static_cast<int>(loop1.size())};
     for (int s = 1; s <= p.NSURF; ++s) {
-        if (g.ISURF(2, s) != 1) continue;
-        for (int q = 1; q <= p.NPTS(s); ++q) all.push_back(surface_point(g.ISURF(1, s) + q));
+        if (g.ISURF(CLOSED, s) != 1) continue;
+        for (int q = 1; q <= p.NPTS(s); ++q) all.push_back(surface_point(g.ISURF(POINTS_BEFORE, s) + q));
         counts.push_back(p.NPTS(s));
     }
 
@@ -132,18 +133,18 @@ void build_boundary_points(Run& r) {
     });
     int before = 0;
     for (int l = 1; l <= G.NLOOP; ++l) {
-        G.IBLOOP(1, l) = counts[static_cast<std::size_t>(l - 1)];
-        G.IBLOOP(2, l) = before;
-        before += G.IBLOOP(1, l);
+        G.IBLOOP(LOOP_POINTS, l) = counts[static_cast<std::size_t>(l - 1)];
+        G.IBLOOP(LOOP_START, l) = before;
+        before += G.IBLOOP(LOOP_POINTS, l);
     }
     G.NBOUND = static_cast<int>(all.size());
-    auto flow_cell = [&](int c) { return c > 0 ? G.ICELL(2, c) : 0; };
+    auto flow_cell = [&](int c) { return c > 0 ? G.ICELL(FLOW_CELL, c) : 0; };
     for (int n = 1; n <= G.NBOUND; ++n) {
         const BoundaryPoint& b = all[static_cast<std::size_t>(n - 1)];
-        G.PBPT(1, n) = b.x;
-        G.PBPT(2, n) = b.y;
-        G.NBPT(1, n) = flow_cell(b.c1);
-        G.NBPT(2, n) = flow_cell(b.c2);
+        G.PBPT(POS_X, n) = b.x;
+        G.PBPT(POS_Y, n) = b.y;
+        G.NBPT(SIDE_1, n) = flow_cell(b.c1);
+        G.NBPT(SIDE_2, n) = flow_cell(b.c2);
     }
 }
 

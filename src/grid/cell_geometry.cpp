@@ -40,7 +40,7 @@ void set_cell_geometry(Run& r) {
     allocate_or_stop("PROGRAM COULD NOT ALLOCATE ICELL", [&] {
         cm.assign(static_cast<std::size_t>(G.NGCELL + 1), CellMeasure{0, 0, 0, p.XMAX, p.XMIN, p.YMAX, p.YMIN, 0});
     });
-    constexpr int N = 100;
+    constexpr int N = CELL_SAMPLES;
     const float dx = g.DXB / N, dy = g.DYB / N;
     const double dA = static_cast<double>(g.DXB) * g.DYB / (N * N);
     G.LEVSG = 0;
@@ -49,8 +49,8 @@ void set_cell_geometry(Run& r) {
         for (int j = 1; j <= p.NDIVY; ++j) {
             const float x0 = p.XMIN + static_cast<float>(i - 1) * g.DXB, x1 = x0 + g.DXB;
             const float y0 = p.YMIN + static_cast<float>(j - 1) * g.DYB, y1 = y0 + g.DYB;
-            const int code = G.IBASE(3, j, i);
-            if (G.IBASE(1, j, i) == 0) {
+            const int code = G.IBASE(BASE_CODE, j, i);
+            if (G.IBASE(BASE_GROUPS, j, i) == 0) {
                 // No surface region here: the base cell is exact, or no cell when
                 // the location rule gives none of its points a cell.
                 CellMeasure& c = cm[static_cast<std::size_t>(base_cell_number(r, i, j))];
@@ -60,7 +60,7 @@ void set_cell_geometry(Run& r) {
                 }
                 c.area = static_cast<double>(g.DXB) * g.DYB;
                 c.vol = axi ? static_cast<double>(PI) * (y0 + y1) * c.area : c.area;
-                if (G.IBASE(2, j, i) == -1) c.vol = -c.vol;
+                if (G.IBASE(BASE_START, j, i) == -1) c.vol = -c.vol;
                 c.sx = 0.5 * (static_cast<double>(x0) + x1) * c.area;
                 c.sy = 0.5 * (static_cast<double>(y0) + y1) * c.area;
                 c.xlo = x0;
@@ -93,10 +93,10 @@ void set_cell_geometry(Run& r) {
 
     // The group of every cell (0 for the base cells), in the order of IPC.
     int e = 0;
-    for (; e < g.NBASE; ++e) G.ICELL(1, e + 1) = 0;
+    for (; e < g.NBASE; ++e) G.ICELL(GROUP, e + 1) = 0;
     for (int k = 1; k <= g.NSGRP; ++k) {
-        const int s = k <= g.NSEL ? g.IPTSF(g.ISEL(1, k)) : g.IPTSF(g.IVG(k - g.NSEL));
-        for (int l = 1; l <= p.NLAY(s); ++l) G.ICELL(1, ++e) = k;
+        const int s = k <= g.NSEL ? g.IPTSF(g.ISEL(START_POINT, k)) : g.IPTSF(g.IVG(k - g.NSEL));
+        for (int l = 1; l <= p.NLAY(s); ++l) G.ICELL(GROUP, ++e) = k;
     }
 
     // Flow cells: every cell of at least half a sample area.
@@ -105,7 +105,7 @@ void set_cell_geometry(Run& r) {
     for (e = 1; e <= G.NGCELL; ++e) {
         const CellMeasure& c = cm[static_cast<std::size_t>(e)];
         if (c.vol > 0) total += c.vol;
-        G.ICELL(2, e) = c.area < 0.5 * dA ? 0 : ++G.NCELL;
+        G.ICELL(FLOW_CELL, e) = c.area < MIN_FLOW_CELL_SAMPLES * dA ? 0 : ++G.NCELL;
     }
 
     // The total flow volume, in cubic metres or cubic feet.
@@ -127,18 +127,18 @@ void set_cell_geometry(Run& r) {
         r.sums.CSEP.resize(NCELL);
     });
     for (e = 1; e <= G.NGCELL; ++e) {
-        const int c = G.ICELL(2, e);
+        const int c = G.ICELL(FLOW_CELL, e);
         if (c == 0) continue;
         const CellMeasure& m = cm[static_cast<std::size_t>(e)];
-        G.RCELL(1, c) = static_cast<float>(m.vol);
-        G.RCELL(2, c) = static_cast<float>(m.sx / m.area);
-        G.RCELL(3, c) = static_cast<float>(m.sy / m.area);
-        G.RCELL(4, c) = m.xlo;
-        G.RCELL(5, c) = m.xhi;
-        G.RCELL(6, c) = m.ylo;
-        G.RCELL(7, c) = m.yhi;
-        G.RCELL(8, c) = static_cast<float>(m.area / ((static_cast<double>(m.yhi) - m.ylo) *
-                                                    (static_cast<double>(m.xhi) - m.xlo)));
+        G.RCELL(VOLUME, c) = static_cast<float>(m.vol);
+        G.RCELL(CENTROID_X, c) = static_cast<float>(m.sx / m.area);
+        G.RCELL(CENTROID_Y, c) = static_cast<float>(m.sy / m.area);
+        G.RCELL(CELL_XMIN, c) = m.xlo;
+        G.RCELL(CELL_XMAX, c) = m.xhi;
+        G.RCELL(CELL_YMIN, c) = m.ylo;
+        G.RCELL(CELL_YMAX, c) = m.yhi;
+        G.RCELL(AREA_RATIO, c) = static_cast<float>(m.area / ((static_cast<double>(m.yhi) - m.ylo) *
+                                                             (static_cast<double>(m.xhi) - m.xlo)));
     }
     poll_close(r);
     set_boundary_points(r);

@@ -19,163 +19,213 @@ namespace vorta {
 
 namespace {
 
+using Lists = std::vector<std::vector<int>>;  // one list per base cell
+
 // The surface to which surface group k belongs (an element strip or a vertex group).
 int group_surface(const Geometry& g, int k) {
-    return k <= g.NSEL ? g.IPTSF(g.ISEL(1, k)) : g.IPTSF(g.IVG(k - g.NSEL));
+    return k <= g.NSEL ? g.IPTSF(g.ISEL(START_POINT, k)) : g.IPTSF(g.IVG(k - g.NSEL));
 }
 
-// The first half of set_cells: group lists, numbering, layer table, level codes.
-void build_cells(Run& r) {
+// The element lists of the crossed base cells as set_levels left them, in the
+// order the cells were found: each crossed cell's ordinal and the lists.
+struct FoundCrossings {
+    std::vector<int> ordinal;  // per base cell; 0 for a cell not crossed
+    Table<int, 2> ISFB;
+    Table<int, 1> ISFE;
+};
+
+// Takes the found element lists out of the grid and clears BASE_GROUPS (which
+// held the ordinals until now) for the counting of the group lists.
+FoundCrossings take_found_crossings(Run& r) {
+    Grid& G = r.grid;
+    FoundCrossings f;
+    f.ordinal.assign(static_cast<std::size_t>(r.prob.NDIVX * r.prob.NDIVY), 0);
+    for (int i = 1; i <= r.prob.NDIVX; ++i)
+        for (int j = 1; j <= r.prob.NDIVY; ++j) {
+            if (G.IBASE(BASE_CODE, j, i) == 0) f.ordinal[base_cell_index(r, i, j)] = G.IBASE(BASE_GROUPS, j, i);
+            G.IBASE(BASE_GROUPS, j, i) = 0;
+        }
+    f.ISFB = G.ISFB;
+    f.ISFE = G.ISFE;
+    return f;
+}
+
+// Lists group k in the base cell of (x, y) unless the point lies outside the
+// working section or k is listed there already (groups are sampled in order, so
+// a group already listed in a cell is that cell's last entry).
+void list_group_at(Run& r, Lists& IGS, int k, float x, float y) {
+    const Problem& p = r.prob;
+    if (x < p.XMIN || x > p.XMAX || y < p.YMIN || y > p.YMAX) return;
+    const BaseCell b = base_cell(r, x, y);
+    auto& list = IGS[base_cell_index(r, b.i, b.j)];
+    if (!list.empty() && list.back() == k) return;
+    list.push_back(k);
+    ++r.grid.IBASE(BASE_GROUPS, b.j, b.i);
+    ++r.grid.NIGS;
+}
+
+// The directions of the polar lattice about a corner: WEDGE_ANGLE_STEPS + 1
+// angles over a full turn, the last repeating the first.
+struct Directions {
+    std::vector<float> cosines, sines;
+};
+Directions wedge_directions() {
+    Directions d;
+    d.cosines.resize(WEDGE_ANGLE_STEPS + 1);
+    d.sines.resize(WEDGE_ANGLE_STEPS + 1);
+    for (int l = 1; l <= WEDGE_ANGLE_STEPS + 1; ++l) {
+        const float th = static_cast<float>(l - 1) * TWOPI / static_cast<float>(WEDGE_ANGLE_STEPS);
+        d.cosines[static_cast<std::size_t>(l - 1)] = std::cos(th);
+        d.sines[static_cast<std::size_t>(l - 1)] = std::sin(th);
+    }
+    return d;
+}
+
+// Samples the wedge of vertex group k (v = k - NSEL) on the polar lattice of
+// REGION_STEPS + 1 radii up to depth D and the directions about its corner.
+void sample_wedge(Run& r, Lists& IGS, const Directions& dir, int k, float D) {
+    const Geometry& g = r.geom;
+    const int v = k - g.NSEL;
+    const float px = g.XPT(g.IVG(v)), py = g.YPT(g.IVG(v));
+    for (int m = 1; m <= REGION_STEPS + 1; ++m) {
+        const float rad = static_cast<float>(m - 1) * D / static_cast<float>(REGION_STEPS);
+        for (std::size_t l = 0; l < dir.cosines.size(); ++l) {
+            const float x = px + rad * dir.cosines[l], y = py + rad * dir.sines[l];
+            if (line_value(g.VGA, v, x, y) + g.GTOL > 0.0f && line_value(g.VGB, v, x, y) + g.GTOL > 0.0f)
+                list_group_at(r, IGS, k, x, y);
+        }
+    }
+}
+
+// Samples the strip of element k: REGION_STEPS + 1 lines parallel to the
+// element up to depth D, each at REGION_STEPS + 1 points between the two side
+// lines. A side line along the element leaves no strip.
+void sample_strip(Run& r, Lists& IGS, int k, float D) {
+    const Geometry& g = r.geom;
+    const float steps = static_cast<float>(REGION_STEPS);
+    const float a = g.SEL(LINE_A, k), b = g.SEL(LINE_B, k), c = g.SEL(LINE_C, k), L = g.SEL(LENGTH, k);
+    const float As = g.SELS(LINE_A, k), Bs = g.SELS(LINE_B, k), Cs = g.SELS(LINE_C, k);
+    const float Ae = g.SELE(LINE_A, k), Be = g.SELE(LINE_B, k), Ce = g.SELE(LINE_C, k);
+    const float dets = a * Bs - As * b, dete = a * Be - Ae * b;
+    if (dets == 0.0f || dete == 0.0f) return;
+    for (int m = 1; m <= REGION_STEPS + 1; ++m) {
+        const float cp = c - static_cast<float>(m - 1) * L * D / steps;
+        const float sx = (b * Cs - Bs * cp) / dets, sy = (As * cp - a * Cs) / dets;
+        const float ex = (b * Ce - Be * cp) / dete, ey = (Ae * cp - a * Ce) / dete;
+        for (int l = 1; l <= REGION_STEPS + 1; ++l) {
+            const float f = static_cast<float>(l - 1);
+            list_group_at(r, IGS, k, sx + f * (ex - sx) / steps, sy + f * (ey - sy) / steps);
+        }
+    }
+}
+
+// Group lists: samples the region of every surface group densely, in group
+// order, and lists the group in every base cell that a sample point falls in.
+Lists sample_group_lists(Run& r) {
+    const Geometry& g = r.geom;
+    Lists IGS(static_cast<std::size_t>(r.prob.NDIVX * r.prob.NDIVY));
+    r.grid.NIGS = 0;
+    const Directions dir = wedge_directions();
+    for (int k = 1; k <= g.NSGRP; ++k) {
+        const float D = r.prob.DEPTH(group_surface(g, k));
+        if (k > g.NSEL)
+            sample_wedge(r, IGS, dir, k, D);
+        else
+            sample_strip(r, IGS, k, D);
+    }
+    return IGS;
+}
+
+// INDIV: the group lists of all base cells in turn, i outermost, with the start
+// of each in BASE_START.
+void store_group_lists(Run& r, const Lists& IGS) {
+    Grid& G = r.grid;
+    allocate_or_stop("PROGRAM COULD NOT ALLOCATE INDIV", [&] { G.INDIV.resize(G.NIGS); });
+    int n = 0;
+    for (int i = 1; i <= r.prob.NDIVX; ++i)
+        for (int j = 1; j <= r.prob.NDIVY; ++j) {
+            G.IBASE(BASE_START, j, i) = n;
+            for (int k : IGS[base_cell_index(r, i, j)]) G.INDIV(++n) = k;
+        }
+}
+
+// Flow-disturbance boundary from (XMIN, YFDB) to (XFDB, YMAX): base cells wholly
+// to its left are outside the disturbed flow (BASE_START -1), and are counted
+// per row and column; a cut-off cell that a surface region overlaps stops the run.
+void cut_off_base_cells(Run& r) {
     const Problem& p = r.prob;
     const Geometry& g = r.geom;
     Grid& G = r.grid;
     const int NX = p.NDIVX, NY = p.NDIVY;
-    auto cell_of = [NY](int i, int j) { return static_cast<std::size_t>((i - 1) * NY + (j - 1)); };
-
-    r.kit->text(100, 2400, "Setting the geometry and cell structure");
-    r.kit->end_line();
-    r.kit->text(100, 2700, "Please wait.........");
-    r.kit->end_line();
-
-    // The element lists of the crossed base cells, left by set_levels in the
-    // order the cells were found (IBASE(1) holds that ordinal until now).
-    std::vector<int> found(static_cast<std::size_t>(NX * NY), 0);
-    for (int i = 1; i <= NX; ++i)
-        for (int j = 1; j <= NY; ++j) {
-            if (G.IBASE(3, j, i) == 0) found[cell_of(i, j)] = G.IBASE(1, j, i);
-            G.IBASE(1, j, i) = 0;
-        }
-    const Table<int, 2> ISFB_found = G.ISFB;
-    const Table<int, 1> ISFE_found = G.ISFE;
-
-    // Group lists: sample the region of every surface group densely and list the
-    // group in every base cell that a sample point falls in. Groups are sampled
-    // in order, so a group already listed in a cell is that cell's last entry.
-    std::vector<std::vector<int>> IGS(static_cast<std::size_t>(NX * NY));
-    G.NIGS = 0;
-    const float fx = static_cast<float>(NX), fy = static_cast<float>(NY);
-    auto enter = [&](int k, float x, float y) {
-        if (x < p.XMIN || x > p.XMAX || y < p.YMIN || y > p.YMAX) return;
-        const int i = std::min(static_cast<int>(fx * (x - p.XMIN + g.GTOL) / g.XLEN + 1.0f), NX);
-        const int j = std::min(static_cast<int>(fy * (y - p.YMIN + g.GTOL) / g.YLEN + 1.0f), NY);
-        auto& list = IGS[cell_of(i, j)];
-        if (!list.empty() && list.back() == k) return;
-        list.push_back(k);
-        ++G.IBASE(1, j, i);
-        ++G.NIGS;
-    };
-    // Vertex groups: a polar lattice of 301 radii and 1001 angles about the corner.
-    std::vector<float> cosl(1001), sinl(1001);
-    for (int l = 1; l <= 1001; ++l) {
-        const float th = static_cast<float>(l - 1) * TWOPI / 1000.0f;
-        cosl[static_cast<std::size_t>(l - 1)] = std::cos(th);
-        sinl[static_cast<std::size_t>(l - 1)] = std::sin(th);
-    }
-    for (int k = 1; k <= g.NSGRP; ++k) {
-        const float D = p.DEPTH(group_surface(g, k));
-        if (k > g.NSEL) {
-            const int v = k - g.NSEL;
-            const float px = g.XPT(g.IVG(v)), py = g.YPT(g.IVG(v));
-            for (int m = 1; m <= 301; ++m) {
-                const float rad = static_cast<float>(m - 1) * D / 300.0f;
-                for (std::size_t l = 0; l < 1001; ++l) {
-                    const float x = px + rad * cosl[l], y = py + rad * sinl[l];
-                    if (line_value(g.VGA, v, x, y) + g.GTOL > 0.0f && line_value(g.VGB, v, x, y) + g.GTOL > 0.0f)
-                        enter(k, x, y);
-                }
-            }
-        } else {
-            // Element strips: 301 lines parallel to the element, each sampled at
-            // 301 points between the two side lines.
-            const float a = g.SEL(1, k), b = g.SEL(2, k), c = g.SEL(3, k), L = g.SEL(4, k);
-            const float As = g.SELS(1, k), Bs = g.SELS(2, k), Cs = g.SELS(3, k);
-            const float Ae = g.SELE(1, k), Be = g.SELE(2, k), Ce = g.SELE(3, k);
-            const float dets = a * Bs - As * b, dete = a * Be - Ae * b;
-            if (dets == 0.0f || dete == 0.0f) continue;  // a side line along the element: no strip
-            for (int m = 1; m <= 301; ++m) {
-                const float cp = c - static_cast<float>(m - 1) * L * D / 300.0f;
-                const float sx = (b * Cs - Bs * cp) / dets, sy = (As * cp - a * Cs) / dets;
-                const float ex = (b * Ce - Be * cp) / dete, ey = (Ae * cp - a * Ce) / dete;
-                for (int l = 1; l <= 301; ++l) {
-                    const float f = static_cast<float>(l - 1);
-                    enter(k, sx + f * (ex - sx) / 300.0f, sy + f * (ey - sy) / 300.0f);
-                }
-            }
-        }
-    }
-    poll_close(r);
-
-    // INDIV: the group lists of all base cells in turn, i outermost.
-    allocate_or_stop("PROGRAM COULD NOT ALLOCATE INDIV", [&] { G.INDIV.resize(G.NIGS); });
-    int n = 0;
-    for (int i = 1; i <= NX; ++i)
-        for (int j = 1; j <= NY; ++j) {
-            G.IBASE(2, j, i) = n;
-            for (int k : IGS[cell_of(i, j)]) G.INDIV(++n) = k;
-        }
-
-    // Flow-disturbance boundary from (XMIN, YFDB) to (XFDB, YMAX): base cells wholly
-    // to its left are outside the disturbed flow, and are counted per row and column.
     const int nd = std::max(NX, NY);
     if (G.NDISP.extent(0) != 4 || G.NDISP.extent(1) != nd)
         G.NDISP.resize(4, nd);
     else
         G.NDISP.fill(0);
-    if (p.IFDB != 0) {
-        for (int j = NY; j >= 1; --j) {
-            const float yb = p.YMIN + static_cast<float>(j - 1) * g.DYB;
-            float xb = p.XMIN;
-            if (yb > p.YFDB) xb = p.XMIN + (p.XFDB - p.XMIN) * (yb - p.YFDB) / (p.YMAX - p.YFDB);
-            for (int i = 1; i <= NX; ++i) {
-                if (!(p.XMIN + static_cast<float>(i) * g.DXB < xb)) continue;
-                if (G.IBASE(1, j, i) > 0) {
-                    const std::string text =
-                        "The flow disturbance boundary cuts off base cell (" + std::to_string(i) + ", " +
-                        std::to_string(j) + "), which the surface region of surface" +
-                        fmt::integer(group_surface(g, G.INDIV(G.IBASE(2, j, i) + 1)), 4) +
-                        " overlaps. Move the boundary away from the surfaces.";
-                    r.kit->message_box("Geometry Error in Data", text, ICON_ERROR);
-                    throw Fatal(text);
-                }
-                G.IBASE(2, j, i) = -1;
-                ++G.NDISP(1, j);
-                ++G.NDISP(4, i);
+    if (p.IFDB == 0) return;
+    for (int j = NY; j >= 1; --j) {
+        const float yb = p.YMIN + static_cast<float>(j - 1) * g.DYB;
+        float xb = p.XMIN;
+        if (yb > p.YFDB) xb = p.XMIN + (p.XFDB - p.XMIN) * (yb - p.YFDB) / (p.YMAX - p.YFDB);
+        for (int i = 1; i <= NX; ++i) {
+            if (!(p.XMIN + static_cast<float>(i) * g.DXB < xb)) continue;
+            if (G.IBASE(BASE_GROUPS, j, i) > 0) {
+                const std::string text =
+                    "The flow disturbance boundary cuts off base cell (" + std::to_string(i) + ", " +
+                    std::to_string(j) + "), which the surface region of surface" +
+                    fmt::integer(group_surface(g, G.INDIV(G.IBASE(BASE_START, j, i) + 1)), 4) +
+                    " overlaps. Move the boundary away from the surfaces.";
+                r.kit->message_box("Geometry Error in Data", text, ICON_ERROR);
+                throw Fatal(text);
             }
+            G.IBASE(BASE_START, j, i) = -1;
+            ++G.NDISP(CUT_IN_ROW, j);
+            ++G.NDISP(CUT_IN_COLUMN, i);
         }
     }
-    IGS.clear();
-    IGS.shrink_to_fit();
+}
 
-    // Cell numbering: the base cells, then the layers of each group in turn.
+// Cell numbering: the base cells, then the layers of each group in turn.
+void number_cells(Run& r) {
+    const Geometry& g = r.geom;
+    Grid& G = r.grid;
     allocate_or_stop("PROGRAM COULD NOT ALLOCATE IPC", [&] { G.IPC.resize(g.NSGRP); });
     G.NGCELL = g.NBASE;
     for (int k = 1; k <= g.NSGRP; ++k) {
         G.IPC(k) = G.NGCELL;
-        G.NGCELL += p.NLAY(group_surface(g, k));
+        G.NGCELL += r.prob.NLAY(group_surface(g, k));
     }
     allocate_or_stop("PROGRAM COULD NOT ALLOCATE ICELL", [&] { G.ICELL.resize(2, G.NGCELL); });
+}
 
-    // Layer lookup table: the layer at each thousandth of the depth, the layer
-    // thicknesses in the proportions LAYW.
-    G.LAYIX.resize(1000, p.NSURF);
+// Layer lookup table: the layer at each LAYER_STEPS-th of the depth, the layer
+// thicknesses in the proportions LAYW.
+void layer_table(Run& r) {
+    const Problem& p = r.prob;
+    Grid& G = r.grid;
+    G.LAYIX.resize(LAYER_STEPS, p.NSURF);
     for (int s = 1; s <= p.NSURF; ++s) {
         int W = 0;
         for (int k = 1; k <= p.NLAY(s); ++k) W += p.LAYW(k, s);
         int t0 = 0;
         for (int k = 1; k <= p.NLAY(s); ++k) {
-            int t1 = t0 + p.LAYW(k, s) * 1000 / W;
-            if (k == p.NLAY(s)) t1 = 1000;
+            int t1 = t0 + p.LAYW(k, s) * LAYER_STEPS / W;
+            if (k == p.NLAY(s)) t1 = LAYER_STEPS;
             for (int m = t0 + 1; m <= t1; ++m) G.LAYIX(m, s) = k;
             t0 = t1;
         }
     }
+}
 
-    // Final level codes: unreached base cells become 0 (no flow), crossed ones -n
-    // with their element lists renumbered in base-cell order.
+// Final level codes: unreached base cells become 0 (no flow), crossed ones -n
+// with their element lists renumbered in base-cell order.
+void final_level_codes(Run& r, const FoundCrossings& f) {
+    const int NX = r.prob.NDIVX, NY = r.prob.NDIVY;
+    Grid& G = r.grid;
     int total = 0, nsbc = 0;
     for (int i = 1; i <= NX; ++i)
         for (int j = 1; j <= NY; ++j)
-            if (G.IBASE(3, j, i) == 0) total += ISFB_found(1, found[cell_of(i, j)]);
+            if (G.IBASE(BASE_CODE, j, i) == 0) total += f.ISFB(CROSSINGS, f.ordinal[base_cell_index(r, i, j)]);
     allocate_or_stop("PROGRAM COULD NOT ALLOCATE ISFE", [&] {
         G.ISFB.resize(2, G.NSBC);
         G.ISFE.resize(total);
@@ -183,19 +233,39 @@ void build_cells(Run& r) {
     total = 0;
     for (int i = 1; i <= NX; ++i)
         for (int j = 1; j <= NY; ++j) {
-            int& code = G.IBASE(3, j, i);
+            int& code = G.IBASE(BASE_CODE, j, i);
             if (code == -1) {
                 code = 0;
             } else if (code == 0) {
-                const int f = found[cell_of(i, j)];
+                const int n = f.ordinal[base_cell_index(r, i, j)];
                 ++nsbc;
                 code = -nsbc;
-                G.ISFB(1, nsbc) = ISFB_found(1, f);
-                G.ISFB(2, nsbc) = total;
-                for (int m = 1; m <= ISFB_found(1, f); ++m) G.ISFE(total + m) = ISFE_found(ISFB_found(2, f) + m);
-                total += ISFB_found(1, f);
+                G.ISFB(CROSSINGS, nsbc) = f.ISFB(CROSSINGS, n);
+                G.ISFB(CROSSINGS_START, nsbc) = total;
+                for (int m = 1; m <= f.ISFB(CROSSINGS, n); ++m)
+                    G.ISFE(total + m) = f.ISFE(f.ISFB(CROSSINGS_START, n) + m);
+                total += f.ISFB(CROSSINGS, n);
             }
         }
+}
+
+// The first half of set_cells: group lists, numbering, layer table, level codes.
+void build_cells(Run& r) {
+    r.kit->text(100, 2400, "Setting the geometry and cell structure");
+    r.kit->end_line();
+    r.kit->text(100, 2700, "Please wait.........");
+    r.kit->end_line();
+
+    const FoundCrossings found = take_found_crossings(r);
+    {
+        const Lists IGS = sample_group_lists(r);
+        poll_close(r);
+        store_group_lists(r, IGS);
+        cut_off_base_cells(r);
+    }  // the group lists are released here
+    number_cells(r);
+    layer_table(r);
+    final_level_codes(r, found);
     r.kit->cells_built();
     poll_close(r);
 }

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "core/constants.hpp"
+
 namespace vorta {
 
 int find_cell(const Run& r, float x, float y) {
@@ -15,13 +17,13 @@ int find_cell(const Run& r, float x, float y) {
 int find_cell_ij(const Run& r, float x, float y, int j, int i) {
     const Geometry& g = r.geom;
     const Grid& G = r.grid;
-    const int ngroups = G.IBASE(1, j, i);
+    const int ngroups = G.IBASE(BASE_GROUPS, j, i);
 
     // Among the groups listed for the base cell, the one in whose region the
     // point lies at the smallest fraction of the depth (the last one on ties).
-    float best = 1.00001f;
+    float best = 1.0f + DEPTH_SLACK;
     int chosen = 0, surface = 0;
-    const int start = G.IBASE(2, j, i);
+    const int start = G.IBASE(BASE_START, j, i);
     for (int n = start + 1; n <= start + ngroups; ++n) {
         const int k = G.INDIV(n);
         if (k > g.NSEL) {
@@ -41,9 +43,9 @@ int find_cell_ij(const Run& r, float x, float y, int j, int i) {
             // Strip of an element: depth is the distance from the element line.
             if (line_value(g.SELS, k, x, y) > -g.GTOL &&
                 line_value(g.SELE, k, x, y) > -g.GTOL) {
-                const int s = g.IPTSF(g.ISEL(1, k));
-                const float d = line_value(g.SEL, k, x, y) / (r.prob.DEPTH(s) * g.SEL(4, k));
-                if (d > -1.0e-5f && d <= best) {
+                const int s = g.IPTSF(g.ISEL(START_POINT, k));
+                const float d = line_value(g.SEL, k, x, y) / (r.prob.DEPTH(s) * g.SEL(LENGTH, k));
+                if (d > -DEPTH_SLACK && d <= best) {
                     best = d;
                     chosen = k;
                     surface = s;
@@ -53,11 +55,11 @@ int find_cell_ij(const Run& r, float x, float y, int j, int i) {
     }
 
     // In no region: the base cell itself, unless the flow cannot reach it.
-    if (chosen == 0) return G.IBASE(3, j, i) < 1 ? -1 : base_cell_number(r, i, j);
+    if (chosen == 0) return G.IBASE(BASE_CODE, j, i) < 1 ? -1 : base_cell_number(r, i, j);
 
     // The layer from the lookup table at the thousandth of the depth.
-    int m = static_cast<int>(1000.0f * best);
-    m = m < 1 ? 1 : (m > 1000 ? 1000 : m);
+    int m = static_cast<int>(static_cast<float>(LAYER_STEPS) * best);
+    m = m < 1 ? 1 : (m > LAYER_STEPS ? LAYER_STEPS : m);
     return G.IPC(chosen) + G.LAYIX(m, surface);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 
 #include "core/run.hpp"
 
@@ -32,6 +33,12 @@ inline BaseCell base_cell(const Run& r, float x, float y) {
 
 // Number of base cell (i, j), which is also its geometric cell number.
 inline int base_cell_number(const Run& r, int i, int j) { return (j - 1) * r.prob.NDIVX + i; }
+
+// Index of base cell (i, j) in a 0-based temporary that holds one entry per
+// base cell (NBASE entries): its base cell number less one.
+inline std::size_t base_cell_index(const Run& r, int i, int j) {
+    return static_cast<std::size_t>(base_cell_number(r, i, j) - 1);
+}
 
 // Value a x + b y + c of the line held in column k of a table whose first three
 // rows are line coefficients (SEL, SELS, SELE, VGA, VGB): positive on the side

@@ -29,7 +29,7 @@ constexpr double PI_D = 3.14159265358979;
 double total_volume(const vorta::Run& r) {
     double v = 0;
     for (int c = 1; c <= r.grid.NCELL; ++c)
-        if (r.grid.RCELL(1, c) > 0) v += r.grid.RCELL(1, c);
+        if (r.grid.RCELL(VOLUME, c) > 0) v += r.grid.RCELL(VOLUME, c);
     return v;
 }
 
@@ -79,7 +79,7 @@ TEST(CellGeometry, FlatPlateFlowVolume) {
     vorta::Run r;
     test::flat_plate_problem(r, 0.4f, 9, 20, 10);
     build_grid(r);
-    EXPECT_EQ(r.geom.ISURF(2, 1), 0);
+    EXPECT_EQ(r.geom.ISURF(CLOSED, 1), 0);
     EXPECT_EQ(r.geom.NVG, 8);  // the fan around the top edge
     const double tol = 2 * 0.4 * std::sqrt(2.0) * sample_spacing(r);
     EXPECT_NEAR(total_volume(r), 2.0, tol);
@@ -105,9 +105,9 @@ TEST(CellGeometry, BaseCellBehindASurfaceListedOnlyByTheRandomShiftTakesNoVolume
     test::empty_section(r, 0.0f, 4.0f, 0.0f, 4.0f, 16, 16);
     test::add_surface(r, test::rectangle_points(1.1f, 2.9f, 1.1f, 3.005f, 8));  // the set-up's depth
     build_grid(r);
-    ASSERT_LT(r.grid.IBASE(3, 12, 7), 0);  // (x 1.5..1.75, y 2.75..3): listed as crossed
-    ASSERT_EQ(r.grid.IBASE(1, 12, 7), 0);  // but overlapped by no region
-    EXPECT_EQ(r.grid.ICELL(2, 11 * 16 + 7), 0);
+    ASSERT_LT(r.grid.IBASE(BASE_CODE, 12, 7), 0);    // (x 1.5..1.75, y 2.75..3): listed as crossed
+    ASSERT_EQ(r.grid.IBASE(BASE_GROUPS, 12, 7), 0);  // but overlapped by no region
+    EXPECT_EQ(r.grid.ICELL(FLOW_CELL, base_cell_number(r, 7, 12)), 0);
     const double exact = 16.0 - 1.8 * 1.905;
     EXPECT_NEAR(total_volume(r), exact, 2 * (1.8 + 1.905) * std::sqrt(2.0) * sample_spacing(r));
 }
@@ -117,17 +117,17 @@ TEST(CellGeometry, ExactBaseCellsAwayFromSurfaces) {
     test::annulus_problem(r, -0.1f, 0.1f, 0.3f, 0.5f, 6, 20, 10);
     build_grid(r);
     // Base cell (1, 10): x from -1 to -0.9, y from 0.9 to 1, beyond the reach of the regions.
-    ASSERT_EQ(r.grid.IBASE(1, 10, 1), 0);
-    const int c = r.grid.ICELL(2, 9 * 20 + 1);
+    ASSERT_EQ(r.grid.IBASE(BASE_GROUPS, 10, 1), 0);
+    const int c = r.grid.ICELL(FLOW_CELL, base_cell_number(r, 1, 10));
     ASSERT_GT(c, 0);
-    EXPECT_NEAR(r.grid.RCELL(1, c), 3.1415927 * (0.9 + 1.0) * 0.1 * 0.1, 1e-7);
-    EXPECT_NEAR(r.grid.RCELL(2, c), -0.95, 1e-6);
-    EXPECT_NEAR(r.grid.RCELL(3, c), 0.95, 1e-6);
-    EXPECT_NEAR(r.grid.RCELL(4, c), -1.0, 1e-6);
-    EXPECT_NEAR(r.grid.RCELL(5, c), -0.9, 1e-6);
-    EXPECT_NEAR(r.grid.RCELL(6, c), 0.9, 1e-6);
-    EXPECT_NEAR(r.grid.RCELL(7, c), 1.0, 1e-6);
-    EXPECT_FLOAT_EQ(r.grid.RCELL(8, c), 1.0f);
+    EXPECT_NEAR(r.grid.RCELL(VOLUME, c), 3.1415927 * (0.9 + 1.0) * 0.1 * 0.1, 1e-7);
+    EXPECT_NEAR(r.grid.RCELL(CENTROID_X, c), -0.95, 1e-6);
+    EXPECT_NEAR(r.grid.RCELL(CENTROID_Y, c), 0.95, 1e-6);
+    EXPECT_NEAR(r.grid.RCELL(CELL_XMIN, c), -1.0, 1e-6);
+    EXPECT_NEAR(r.grid.RCELL(CELL_XMAX, c), -0.9, 1e-6);
+    EXPECT_NEAR(r.grid.RCELL(CELL_YMIN, c), 0.9, 1e-6);
+    EXPECT_NEAR(r.grid.RCELL(CELL_YMAX, c), 1.0, 1e-6);
+    EXPECT_FLOAT_EQ(r.grid.RCELL(AREA_RATIO, c), 1.0f);
 }
 
 TEST(CellGeometry, CrossedBaseCellsAndLayerCellsOutsideTheSectionAreNoFlowCells) {
@@ -140,15 +140,15 @@ TEST(CellGeometry, CrossedBaseCellsAndLayerCellsOutsideTheSectionAreNoFlowCells)
     const Grid& G = r.grid;
     for (int i = 1; i <= 20; ++i)
         for (int j = 1; j <= 10; ++j)
-            if (G.IBASE(3, j, i) < 1) {
-                EXPECT_EQ(G.ICELL(2, (j - 1) * 20 + i), 0) << i << "," << j;
+            if (G.IBASE(BASE_CODE, j, i) < 1) {
+                EXPECT_EQ(G.ICELL(FLOW_CELL, base_cell_number(r, i, j)), 0) << i << "," << j;
             }
     // Element 10 ends at the top of the circle (y = 0.8); depth 0.79 in 8 layers of
     // 0.099: layers 4 to 8 lie wholly above y = 1.
     const int k = 10;
-    ASSERT_NEAR(r.geom.YPT(r.geom.ISEL(2, k)), 0.8f, 1e-5);
-    for (int l = 4; l <= 8; ++l) EXPECT_EQ(G.ICELL(2, G.IPC(k) + l), 0) << l;
-    EXPECT_GT(G.ICELL(2, G.IPC(k) + 1), 0);
+    ASSERT_NEAR(r.geom.YPT(r.geom.ISEL(END_POINT, k)), 0.8f, 1e-5);
+    for (int l = 4; l <= 8; ++l) EXPECT_EQ(G.ICELL(FLOW_CELL, G.IPC(k) + l), 0) << l;
+    EXPECT_GT(G.ICELL(FLOW_CELL, G.IPC(k) + 1), 0);
     EXPECT_EQ(G.NGCELL, 200 + 40 * 8);
 }
 
@@ -166,8 +166,8 @@ void expect_cells_agree_with_location(const vorta::Run& r) {
     double lost = 0;  // area found in cells that are no flow cells
     for (int i = 1; i <= p.NDIVX; ++i)
         for (int j = 1; j <= p.NDIVY; ++j) {
-            if (G.IBASE(1, j, i) == 0) {
-                const int c = G.ICELL(2, (j - 1) * p.NDIVX + i);
+            if (G.IBASE(BASE_GROUPS, j, i) == 0) {
+                const int c = G.ICELL(FLOW_CELL, base_cell_number(r, i, j));
                 if (c > 0) exact[static_cast<std::size_t>(c)] = true;
                 continue;
             }
@@ -177,7 +177,7 @@ void expect_cells_agree_with_location(const vorta::Run& r) {
                     const float y = p.YMIN + (j - 1) * g.DYB + static_cast<float>((l - 0.5) * dyf);
                     const int e = find_cell(r, x, y);
                     if (e <= 0) continue;
-                    const int c = G.ICELL(2, e);
+                    const int c = G.ICELL(FLOW_CELL, e);
                     if (c == 0) {
                         lost += dA;
                         continue;
@@ -189,11 +189,12 @@ void expect_cells_agree_with_location(const vorta::Run& r) {
                     // Limits within the sample spacing, for cells of at least 200 samples:
                     // the lattice resolves slivers narrower than its spacing only in part,
                     // and the tip of a 20-degree wedge for about 3 spacings from its apex.
-                    if (G.RCELL(8, c) * (G.RCELL(5, c) - G.RCELL(4, c)) * (G.RCELL(7, c) - G.RCELL(6, c)) <
+                    if (G.RCELL(AREA_RATIO, c) * (G.RCELL(CELL_XMAX, c) - G.RCELL(CELL_XMIN, c)) *
+                            (G.RCELL(CELL_YMAX, c) - G.RCELL(CELL_YMIN, c)) <
                         200.0f * hx * hy)
                         continue;
-                    const float out = std::max({G.RCELL(4, c) - x, x - G.RCELL(5, c), 0.0f}) / hx +
-                                      std::max({G.RCELL(6, c) - y, y - G.RCELL(7, c), 0.0f}) / hy;
+                    const float out = std::max({G.RCELL(CELL_XMIN, c) - x, x - G.RCELL(CELL_XMAX, c), 0.0f}) / hx +
+                                      std::max({G.RCELL(CELL_YMIN, c) - y, y - G.RCELL(CELL_YMAX, c), 0.0f}) / hy;
                     EXPECT_LE(out, 4.0f) << "sample (" << x << ", " << y << ") outside the limits of flow cell " << c;
                 }
         }
@@ -201,17 +202,18 @@ void expect_cells_agree_with_location(const vorta::Run& r) {
     EXPECT_LT(lost, 0.01 * g.DXB * g.DYB);
     for (int c = 1; c <= G.NCELL; ++c) {
         if (exact[static_cast<std::size_t>(c)]) continue;
-        const double w = G.RCELL(5, c) - G.RCELL(4, c), ht = G.RCELL(7, c) - G.RCELL(6, c);
-        const double measured = G.RCELL(8, c) * w * ht;
+        const double w = G.RCELL(CELL_XMAX, c) - G.RCELL(CELL_XMIN, c);
+        const double ht = G.RCELL(CELL_YMAX, c) - G.RCELL(CELL_YMIN, c);
+        const double measured = G.RCELL(AREA_RATIO, c) * w * ht;
         // Both lattices err only within the band along the cell's boundary.
         const double tol = 2.0 * (w + ht) * 2.0 * std::sqrt(2.0) * h;
         EXPECT_NEAR(area[static_cast<std::size_t>(c)], measured, tol) << "flow cell " << c;
         if (measured >= 200.0 * (g.DXB / 100.0) * (g.DYB / 100.0)) {
-            EXPECT_NEAR(sx[static_cast<std::size_t>(c)] / area[static_cast<std::size_t>(c)], G.RCELL(2, c),
-                        0.1 * w + 2 * h)
+            EXPECT_NEAR(sx[static_cast<std::size_t>(c)] / area[static_cast<std::size_t>(c)],
+                        G.RCELL(CENTROID_X, c), 0.1 * w + 2 * h)
                 << "flow cell " << c;
-            EXPECT_NEAR(sy[static_cast<std::size_t>(c)] / area[static_cast<std::size_t>(c)], G.RCELL(3, c),
-                        0.1 * ht + 2 * h)
+            EXPECT_NEAR(sy[static_cast<std::size_t>(c)] / area[static_cast<std::size_t>(c)],
+                        G.RCELL(CENTROID_Y, c), 0.1 * ht + 2 * h)
                 << "flow cell " << c;
         }
     }
@@ -239,24 +241,24 @@ TEST(BoundaryPoints, ClosedBodyHasItsOwnLoop) {
     build_grid(r);
     const Grid& G = r.grid;
     ASSERT_EQ(G.NLOOP, 2);
-    EXPECT_EQ(G.IBLOOP(1, 1), 2 * 20 + 2 * 20 + 1);
-    EXPECT_EQ(G.IBLOOP(1, 2), 41);
-    EXPECT_EQ(G.IBLOOP(2, 2), G.IBLOOP(1, 1));
-    EXPECT_EQ(G.NBOUND, G.IBLOOP(1, 1) + 41);
-    const int first = G.IBLOOP(2, 2) + 1, last = G.IBLOOP(2, 2) + 41;
-    EXPECT_FLOAT_EQ(G.PBPT(1, first), G.PBPT(1, last));
-    EXPECT_FLOAT_EQ(G.PBPT(2, first), G.PBPT(2, last));
+    EXPECT_EQ(G.IBLOOP(LOOP_POINTS, 1), 2 * 20 + 2 * 20 + 1);
+    EXPECT_EQ(G.IBLOOP(LOOP_POINTS, 2), 41);
+    EXPECT_EQ(G.IBLOOP(LOOP_START, 2), G.IBLOOP(LOOP_POINTS, 1));
+    EXPECT_EQ(G.NBOUND, G.IBLOOP(LOOP_POINTS, 1) + 41);
+    const int first = G.IBLOOP(LOOP_START, 2) + 1, last = G.IBLOOP(LOOP_START, 2) + 41;
+    EXPECT_FLOAT_EQ(G.PBPT(POS_X, first), G.PBPT(POS_X, last));
+    EXPECT_FLOAT_EQ(G.PBPT(POS_Y, first), G.PBPT(POS_Y, last));
     // Beside every body point: the flow cells of the elements that start and end there.
     for (int n = first; n <= last; ++n) {
         if (n < last) {
-            EXPECT_EQ(G.NBPT(1, n), G.ICELL(2, G.IPC(n - first + 1) + 1)) << n;
+            EXPECT_EQ(G.NBPT(SIDE_1, n), G.ICELL(FLOW_CELL, G.IPC(n - first + 1) + 1)) << n;
         }
         if (n > first) {
-            EXPECT_EQ(G.NBPT(2, n), G.ICELL(2, G.IPC(n - first) + 1)) << n;
+            EXPECT_EQ(G.NBPT(SIDE_2, n), G.ICELL(FLOW_CELL, G.IPC(n - first) + 1)) << n;
         }
     }
-    EXPECT_EQ(G.NBPT(2, first), 0);
-    EXPECT_EQ(G.NBPT(1, last), 0);
+    EXPECT_EQ(G.NBPT(SIDE_2, first), 0);
+    EXPECT_EQ(G.NBPT(SIDE_1, last), 0);
 }
 
 TEST(BoundaryPoints, OpenSurfaceIsSplicedIntoTheOutline) {
@@ -269,7 +271,7 @@ TEST(BoundaryPoints, OpenSurfaceIsSplicedIntoTheOutline) {
     ASSERT_EQ(G.NLOOP, 1);
     int at = 0;
     for (int n = 1; n <= G.NBOUND; ++n)
-        if (G.PBPT(1, n) == 0.0f && G.PBPT(2, n) > 0.05f && G.PBPT(2, n) < 0.5f) {
+        if (G.PBPT(POS_X, n) == 0.0f && G.PBPT(POS_Y, n) > 0.05f && G.PBPT(POS_Y, n) < 0.5f) {
             at = n - 1;  // the plate's first point comes just before its second
             break;
         }
@@ -277,11 +279,11 @@ TEST(BoundaryPoints, OpenSurfaceIsSplicedIntoTheOutline) {
     // The plate's 9 points in surface order, the first and last at its foot.
     const float ys[9] = {0, 0.1f, 0.2f, 0.3f, 0.4f, 0.3f, 0.2f, 0.1f, 0};
     for (int q = 0; q < 9; ++q) {
-        EXPECT_FLOAT_EQ(G.PBPT(1, at + q), 0.0f) << q;
-        EXPECT_NEAR(G.PBPT(2, at + q), ys[q], 1e-6) << q;
+        EXPECT_FLOAT_EQ(G.PBPT(POS_X, at + q), 0.0f) << q;
+        EXPECT_NEAR(G.PBPT(POS_Y, at + q), ys[q], 1e-6) << q;
     }
-    EXPECT_GT(G.PBPT(1, at - 1), -1e-6f);  // side points at x >= 0 come before it
-    EXPECT_LT(G.PBPT(1, at + 9), -0.05f);  // those at x < 0 after it
+    EXPECT_GT(G.PBPT(POS_X, at - 1), -1e-6f);  // side points at x >= 0 come before it
+    EXPECT_LT(G.PBPT(POS_X, at + 9), -0.05f);  // those at x < 0 after it
     EXPECT_EQ(G.NBOUND, 2 * 20 + 2 * 10 + 1 + 9);
 }
 

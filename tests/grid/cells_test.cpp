@@ -14,7 +14,7 @@
 namespace vorta {
 namespace {
 
-int level(const vorta::Run& r, int i, int j) { return r.grid.IBASE(3, j, i); }
+int level(const vorta::Run& r, int i, int j) { return r.grid.IBASE(BASE_CODE, j, i); }
 
 TEST(SetLevels, NoSurfacesGivesLevel100AndOnlyBaseCells) {
     vorta::Run r;
@@ -25,7 +25,7 @@ TEST(SetLevels, NoSurfacesGivesLevel100AndOnlyBaseCells) {
     for (int i = 1; i <= 6; ++i)
         for (int j = 1; j <= 4; ++j) {
             EXPECT_EQ(level(r, i, j), 100);
-            EXPECT_EQ(r.grid.IBASE(1, j, i), 0);
+            EXPECT_EQ(r.grid.IBASE(BASE_GROUPS, j, i), 0);
         }
     EXPECT_EQ(r.grid.NGCELL, r.geom.NBASE);
     EXPECT_EQ(r.grid.NCELL, 24);
@@ -34,16 +34,16 @@ TEST(SetLevels, NoSurfacesGivesLevel100AndOnlyBaseCells) {
     // The outline: 2 NDIVX + 2 NDIVY + 1 points, the lower left corner twice.
     EXPECT_EQ(r.grid.NLOOP, 1);
     EXPECT_EQ(r.grid.NBOUND, 2 * 6 + 2 * 4 + 1);
-    EXPECT_EQ(r.grid.IBLOOP(1, 1), r.grid.NBOUND);
-    EXPECT_FLOAT_EQ(r.grid.PBPT(1, 1), 0.0f);
-    EXPECT_FLOAT_EQ(r.grid.PBPT(2, 1), 0.0f);
-    EXPECT_FLOAT_EQ(r.grid.PBPT(1, r.grid.NBOUND), 0.0f);
-    EXPECT_NEAR(r.grid.PBPT(2, r.grid.NBOUND), 0.0f, 1e-6);
+    EXPECT_EQ(r.grid.IBLOOP(LOOP_POINTS, 1), r.grid.NBOUND);
+    EXPECT_FLOAT_EQ(r.grid.PBPT(POS_X, 1), 0.0f);
+    EXPECT_FLOAT_EQ(r.grid.PBPT(POS_Y, 1), 0.0f);
+    EXPECT_FLOAT_EQ(r.grid.PBPT(POS_X, r.grid.NBOUND), 0.0f);
+    EXPECT_NEAR(r.grid.PBPT(POS_Y, r.grid.NBOUND), 0.0f, 1e-6);
     // The corners have one cell only; a point inside a side has the cells on both sides.
-    EXPECT_EQ(r.grid.NBPT(1, 1), 0);
-    EXPECT_EQ(r.grid.NBPT(2, 1), 1);
-    EXPECT_EQ(r.grid.NBPT(1, 2), 1);
-    EXPECT_EQ(r.grid.NBPT(2, 2), 7);
+    EXPECT_EQ(r.grid.NBPT(SIDE_1, 1), 0);
+    EXPECT_EQ(r.grid.NBPT(SIDE_2, 1), 1);
+    EXPECT_EQ(r.grid.NBPT(SIDE_1, 2), 1);
+    EXPECT_EQ(r.grid.NBPT(SIDE_2, 2), 7);
     EXPECT_TRUE(kit.has_text("Setting the geometry and cell structure"));
     EXPECT_EQ(kit.line_at(2700), "Please wait......... Please wait.........");
     bool built = false;
@@ -92,13 +92,13 @@ TEST(SetLevels, CylinderInsideIsZeroCrossedNegativeOutsideByDistance) {
             if (level(r, i, j) < 0) {
                 ++n;
                 EXPECT_EQ(level(r, i, j), -n);
-                ASSERT_GE(r.grid.ISFB(1, n), 1);
-                for (int m = 1; m <= r.grid.ISFB(1, n); ++m) {
-                    const int k = r.grid.ISFE(r.grid.ISFB(2, n) + m);
+                ASSERT_GE(r.grid.ISFB(CROSSINGS, n), 1);
+                for (int m = 1; m <= r.grid.ISFB(CROSSINGS, n); ++m) {
+                    const int k = r.grid.ISFE(r.grid.ISFB(CROSSINGS_START, n) + m);
                     // The element passes within 1.5 % of (DXB + DYB) of the cell.
                     const float tol = 0.016f * (g.DXB + g.DYB);
-                    const float xa = g.XPT(g.ISEL(1, k)), ya = g.YPT(g.ISEL(1, k));
-                    const float xb = g.XPT(g.ISEL(2, k)), yb = g.YPT(g.ISEL(2, k));
+                    const float xa = g.XPT(g.ISEL(START_POINT, k)), ya = g.YPT(g.ISEL(START_POINT, k));
+                    const float xb = g.XPT(g.ISEL(END_POINT, k)), yb = g.YPT(g.ISEL(END_POINT, k));
                     const float x0 = p.XMIN + (i - 1) * g.DXB - tol, x1 = p.XMIN + i * g.DXB + tol;
                     const float y0 = p.YMIN + (j - 1) * g.DYB - tol, y1 = p.YMIN + j * g.DYB + tol;
                     EXPECT_FALSE(std::max(xa, xb) < x0 || std::min(xa, xb) > x1 || std::max(ya, yb) < y0 ||
@@ -150,17 +150,18 @@ TEST(SetCells, NumberingOfLayerCellsAndGroups) {
     EXPECT_EQ(G.IPC(9), 128);
     EXPECT_EQ(G.IPC(10), 133);
     EXPECT_EQ(G.IPC(11), 138);  // first vertex group
-    EXPECT_EQ(G.ICELL(1, 64), 0);
-    EXPECT_EQ(G.ICELL(1, 65), 1);
-    EXPECT_EQ(G.ICELL(1, 134), 10);
-    EXPECT_EQ(G.ICELL(1, 139), 11);
-    EXPECT_EQ(G.ICELL(1, G.NGCELL), 26);
+    EXPECT_EQ(G.ICELL(GROUP, 64), 0);
+    EXPECT_EQ(G.ICELL(GROUP, 65), 1);
+    EXPECT_EQ(G.ICELL(GROUP, 134), 10);
+    EXPECT_EQ(G.ICELL(GROUP, 139), 11);
+    EXPECT_EQ(G.ICELL(GROUP, G.NGCELL), 26);
     // Each base cell lists its groups once, in group order.
     for (int i = 1; i <= 8; ++i)
         for (int j = 1; j <= 8; ++j)
-            for (int n = 2; n <= G.IBASE(1, j, i); ++n)
-                EXPECT_LT(G.INDIV(G.IBASE(2, j, i) + n - 1), G.INDIV(G.IBASE(2, j, i) + n));
-    EXPECT_EQ(G.IBASE(2, 8, 8) + G.IBASE(1, 8, 8), G.NIGS);
+            for (int n = 2; n <= G.IBASE(BASE_GROUPS, j, i); ++n)
+                EXPECT_LT(G.INDIV(G.IBASE(BASE_START, j, i) + n - 1),
+                          G.INDIV(G.IBASE(BASE_START, j, i) + n));
+    EXPECT_EQ(G.IBASE(BASE_START, 8, 8) + G.IBASE(BASE_GROUPS, 8, 8), G.NIGS);
 }
 
 TEST(SetCells, LayerTable) {
@@ -199,17 +200,17 @@ TEST(SetCells, FlowDisturbanceBoundaryExcludesBaseCells) {
     build_grid(r);
     const Grid& G = r.grid;
     // Row 4 (y from 1.5): xb = 2/3, so cell 1 (right edge 0.5) is out; row 3: xb = 1/3, none.
-    EXPECT_EQ(G.IBASE(2, 4, 1), -1);
-    EXPECT_NE(G.IBASE(2, 4, 2), -1);
-    EXPECT_NE(G.IBASE(2, 3, 1), -1);
-    EXPECT_EQ(G.NDISP(1, 4), 1);
-    EXPECT_EQ(G.NDISP(4, 1), 1);
-    EXPECT_EQ(G.NDISP(1, 3), 0);
+    EXPECT_EQ(G.IBASE(BASE_START, 4, 1), -1);
+    EXPECT_NE(G.IBASE(BASE_START, 4, 2), -1);
+    EXPECT_NE(G.IBASE(BASE_START, 3, 1), -1);
+    EXPECT_EQ(G.NDISP(CUT_IN_ROW, 4), 1);
+    EXPECT_EQ(G.NDISP(CUT_IN_COLUMN, 1), 1);
+    EXPECT_EQ(G.NDISP(CUT_IN_ROW, 3), 0);
     EXPECT_EQ(level(r, 1, 4), 100);  // keeps its level code
     // Still a flow cell, with a negative volume that the total leaves out.
-    const int c = G.ICELL(2, 3 * 8 + 1);
+    const int c = G.ICELL(FLOW_CELL, base_cell_number(r, 1, 4));
     ASSERT_GT(c, 0);
-    EXPECT_FLOAT_EQ(G.RCELL(1, c), -0.25f);
+    EXPECT_FLOAT_EQ(G.RCELL(VOLUME, c), -0.25f);
     EXPECT_EQ(G.NCELL, 32);
 }
 

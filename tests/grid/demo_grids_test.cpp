@@ -27,8 +27,11 @@ std::vector<test::Pt> shut_off_polygon(const vorta::Run& r, int s) {
     const Problem& p = r.prob;
     const Geometry& g = r.geom;
     std::vector<test::Pt> poly;
-    for (int q = 1; q <= p.NPTS(s); ++q) poly.push_back({g.XPT(g.ISURF(1, s) + q), g.YPT(g.ISURF(1, s) + q)});
-    if (g.ISURF(2, s) == 1) return poly;
+    for (int q = 1; q <= p.NPTS(s); ++q) {
+        const int gp = g.ISURF(POINTS_BEFORE, s) + q;
+        poly.push_back({g.XPT(gp), g.YPT(gp)});
+    }
+    if (g.ISURF(CLOSED, s) == 1) return poly;
     // Position along the boundary, anticlockwise from the lower left corner.
     const double X = g.XLEN, Y = g.YLEN, per = 2 * (X + Y);
     auto along = [&](test::Pt a) {
@@ -86,14 +89,15 @@ TEST(DemoGrids, TotalFlowVolumesAgreeWithTheExactVolumes) {
             double area, ymom;
             polygon_moments(shut_off_polygon(r, s), area, ymom);
             exact -= axi ? 2 * PI_D * ymom : area;
-            for (int e = g.ISSEL(2, s) + 1; e <= g.ISSEL(2, s) + g.ISSEL(1, s); ++e) length += g.SEL(4, e);
+            for (int e = g.ISSEL(ELEMENTS_BEFORE, s) + 1; e <= g.ISSEL(ELEMENTS_BEFORE, s) + g.ISSEL(ELEMENTS, s); ++e)
+                length += g.SEL(LENGTH, e);
         }
         // Only samples in the band of squares along the surfaces can be misplaced.
         const double dx = std::max(g.DXB, g.DYB) / 100.0;
         const double tol = length * std::sqrt(2.0) * dx * (axi ? 2 * PI_D * p.YMAX : 1.0);
         double total = 0;
         for (int c = 1; c <= r.grid.NCELL; ++c)
-            if (r.grid.RCELL(1, c) > 0) total += r.grid.RCELL(1, c);
+            if (r.grid.RCELL(VOLUME, c) > 0) total += r.grid.RCELL(VOLUME, c);
         EXPECT_NEAR(total, exact, tol) << "demo " << k << ": " << grid_summary(r);
         EXPECT_LT(std::fabs(total - exact), 0.01 * exact) << "demo " << k;
         EXPECT_TRUE(kit.has_text("The total flow volume is")) << "demo " << k;

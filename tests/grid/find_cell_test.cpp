@@ -57,7 +57,7 @@ protected:
 TEST_F(SquareBody, PointsAboveAnElementGoToItsLayers) {
     // Element 4 runs along the bottom face y = 1.1 from x = 1.87 to 2.13; the flow is below.
     const Geometry& g = r.geom;
-    ASSERT_NEAR(g.XPT(g.ISEL(1, 4)), 1.1f + 3 * 1.8f / 7, 1e-5);
+    ASSERT_NEAR(g.XPT(g.ISEL(START_POINT, 4)), 1.1f + 3 * 1.8f / 7, 1e-5);
     const float x = 2.0f, y0 = 1.1f;
     const int ipc = r.grid.IPC(4);
     EXPECT_EQ(find_cell(r, x, y0), ipc + 1);                      // on the element: layer 1
@@ -65,7 +65,7 @@ TEST_F(SquareBody, PointsAboveAnElementGoToItsLayers) {
     EXPECT_EQ(find_cell(r, x, y0 - D), ipc + 8);                  // at exactly the depth: the outermost layer
     for (float f : {0.03f, 0.2f, 0.45f, 0.7f, 0.9f})
         EXPECT_EQ(find_cell(r, x, y0 - f * D), ipc + layer_at(f)) << f;
-    EXPECT_EQ(find_cell(r, x, y0 - 1.001f * D), (2 - 1) * 8 + 5);  // beyond the depth: base cell (5, 2)
+    EXPECT_EQ(find_cell(r, x, y0 - 1.001f * D), base_cell_number(r, 5, 2));  // beyond the depth: base cell (5, 2)
     // Layers thicken outwards: 8 layers over the depth, the last twice the first.
     EXPECT_EQ(layer_at(0.03f), 1);
     EXPECT_EQ(layer_at(0.99f), 8);
@@ -75,7 +75,7 @@ TEST_F(SquareBody, PointsInsideTheBodyHaveNoCell) {
     EXPECT_EQ(find_cell(r, 2.0f, 2.0f), -1);    // the middle
     EXPECT_EQ(find_cell(r, 2.0f, 1.15f), -1);   // just inside, in a base cell the surface crosses
     EXPECT_EQ(find_cell(r, 1.12f, 2.5f), -1);
-    EXPECT_LT(r.grid.IBASE(3, 3, 5), 0);        // (the base cell of (2, 1.15) is crossed)
+    EXPECT_LT(r.grid.IBASE(BASE_CODE, 3, 5), 0);  // (the base cell of (2, 1.15) is crossed)
 }
 
 TEST_F(SquareBody, WedgeLayersAreAnnularSectors) {

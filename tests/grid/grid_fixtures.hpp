@@ -1,6 +1,6 @@
-// Small problems for the tests of the grid and of the Parts built on it: they
-// fill the problem data of a Run by hand, as the data reader would, so that
-// set_surfaces, set_levels and set_cells (build_grid) can run on them.
+// Small problems for the tests of the grid and of the molecule motion that runs
+// on it: they fill the problem data of a Run by hand, as the data reader would,
+// so that set_surfaces, set_levels and set_cells (build_grid) can run on them.
 //
 //   vorta::Run r;
 //   vorta::test::cylinder_problem(r, 0.25f, 41);   // a closed circle in a 2 x 2 section

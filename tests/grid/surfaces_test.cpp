@@ -16,7 +16,9 @@ namespace {
 
 using test::Pt;
 
-float value(const Table<float, 2>& t, int k, float x, float y) { return t(1, k) * x + t(2, k) * y + t(3, k); }
+float value(const Table<float, 2>& t, int k, float x, float y) {
+    return t(LINE_A, k) * x + t(LINE_B, k) * y + t(LINE_C, k);
+}
 
 constexpr double DEG = 3.14159265358979 / 180.0;
 
@@ -56,7 +58,7 @@ TEST(SetSurfaces, ConvexRightAngleInTheMiddleGetsFiveRays) {
     ASSERT_EQ(g.NSEL, 2);
     ASSERT_EQ(g.NVG, 4);
     EXPECT_EQ(g.NSGRP, 6);
-    EXPECT_EQ(g.ISURF(2, 1), 0);
+    EXPECT_EQ(g.ISURF(CLOSED, 1), 0);
     // Rays at 5, 25, 45, 65, 85 degrees from the normal (1,0) of the first element;
     // wedge v lies between rays v and v+1.
     const float px = 1, py = 1;
@@ -77,13 +79,13 @@ TEST(SetSurfaces, ConvexRightAngleInTheMiddleGetsFiveRays) {
     EXPECT_NEAR(value(g.SELE, 2, 0.0f, 2.0f), 0.0f, 1e-6);
     EXPECT_GT(value(g.SELE, 2, 0.5f, 1.1f), 0.0f);
     // Element data: normals into the flow, lengths, distances along the surface.
-    EXPECT_FLOAT_EQ(g.SEL(5, 1), 1.0f);
-    EXPECT_FLOAT_EQ(g.SEL(6, 2), 1.0f);
-    EXPECT_FLOAT_EQ(g.SEL(7, 1), 1.0f);
-    EXPECT_FLOAT_EQ(g.SEL(8, 1), 0.5f);
-    EXPECT_FLOAT_EQ(g.SEL(8, 2), 1.5f);
-    EXPECT_EQ(g.ISEL(3, 1), 2);  // steep
-    EXPECT_EQ(g.ISEL(3, 2), 1);  // flat
+    EXPECT_FLOAT_EQ(g.SEL(NORMAL_X, 1), 1.0f);
+    EXPECT_FLOAT_EQ(g.SEL(NORMAL_Y, 2), 1.0f);
+    EXPECT_FLOAT_EQ(g.SEL(AREA, 1), 1.0f);
+    EXPECT_FLOAT_EQ(g.SEL(MID_DISTANCE, 1), 0.5f);
+    EXPECT_FLOAT_EQ(g.SEL(MID_DISTANCE, 2), 1.5f);
+    EXPECT_EQ(g.ISEL(ORIENTATION, 1), 2);  // steep
+    EXPECT_EQ(g.ISEL(ORIENTATION, 2), 1);  // flat
 }
 
 TEST(SetSurfaces, ConcaveCornerGetsOneRayOnTheBisector) {
@@ -113,7 +115,7 @@ TEST(SetSurfaces, ClosedSurfaceHasItsCornerAtTheLastPoint) {
     test::add_surface(r, test::rectangle_points(1, 3, 1, 3, 2), D);  // (1,1) (3,1) (3,3) (1,3) (1,1)
     set_surfaces(r);
     const Geometry& g = r.geom;
-    EXPECT_EQ(g.ISURF(2, 1), 1);
+    EXPECT_EQ(g.ISURF(CLOSED, 1), 1);
     ASSERT_EQ(g.NVG, 16);
     for (int v = 1; v <= 16; ++v) EXPECT_EQ(g.IVG(v), 2 + (v - 1) / 4) << v;  // points 2..5, never 1
     // The first element starts at the last ray of the closing point's fan, which
@@ -174,7 +176,7 @@ TEST(SetSurfaces, OpenAndClosedClassification) {
             EXPECT_EQ(kit.last_box()->icon, ICON_ERROR);
         } else {
             set_surfaces(r);
-            EXPECT_EQ(r.geom.ISURF(2, 1), c.closed) << c.what;
+            EXPECT_EQ(r.geom.ISURF(CLOSED, 1), c.closed) << c.what;
             EXPECT_EQ(kit.last_box(), nullptr) << c.what;
         }
     }
@@ -239,7 +241,7 @@ TEST(SetSurfaces, AxiallySymmetricElementAreaIsTheSweptArea) {
     test::annulus_problem(r, -0.1f, 0.1f, 0.2f, 0.3f, 2);
     set_surfaces(r);
     // Element 1 runs along y = 0.2 from x = -0.1 to 0.1.
-    EXPECT_NEAR(r.geom.SEL(7, 1), 3.1415927f * 0.4f * 0.2f, 1e-6);
+    EXPECT_NEAR(r.geom.SEL(AREA, 1), 3.1415927f * 0.4f * 0.2f, 1e-6);
 }
 
 // Entry elements: expected x1, y1, x2, y2, w and side.
@@ -253,11 +255,11 @@ void expect_entries(const Run& r, const std::vector<Ent>& want, const char* what
     ASSERT_EQ(g.NENT, static_cast<int>(want.size())) << what;
     for (int e = 1; e <= g.NENT; ++e) {
         const Ent& w = want[static_cast<std::size_t>(e - 1)];
-        EXPECT_NEAR(g.ENTR(1, e), w.x1, 1e-5) << what << " entry " << e;
-        EXPECT_NEAR(g.ENTR(2, e), w.y1, 1e-5) << what << " entry " << e;
-        EXPECT_NEAR(g.ENTR(3, e), w.x2, 1e-5) << what << " entry " << e;
-        EXPECT_NEAR(g.ENTR(4, e), w.y2, 1e-5) << what << " entry " << e;
-        EXPECT_NEAR(g.ENTR(5, e), w.w, 1e-5) << what << " entry " << e;
+        EXPECT_NEAR(g.ENTR(ENT_X1, e), w.x1, 1e-5) << what << " entry " << e;
+        EXPECT_NEAR(g.ENTR(ENT_Y1, e), w.y1, 1e-5) << what << " entry " << e;
+        EXPECT_NEAR(g.ENTR(ENT_X2, e), w.x2, 1e-5) << what << " entry " << e;
+        EXPECT_NEAR(g.ENTR(ENT_Y2, e), w.y2, 1e-5) << what << " entry " << e;
+        EXPECT_NEAR(g.ENTR(ENT_EXTENT, e), w.w, 1e-5) << what << " entry " << e;
         EXPECT_EQ(g.IENTS(e), w.side) << what << " entry " << e;
     }
 }
