@@ -27,7 +27,7 @@ struct Hit {
 
 inline void test_element(const Run& r, int s, float x0, float y0, float dx, float dy, float u, float v, Hit& h) {
     float f = cross_element(r, s, x0, y0, dx, dy);
-    float a = r.geom.SEL(5, s) * u + r.geom.SEL(6, s) * v;  // velocity along the normal into the flow
+    float a = r.geom.SEL(NORMAL_X, s) * u + r.geom.SEL(NORMAL_Y, s) * v;  // velocity along the normal into the flow
     if (f < h.best && a <= 0.0f) {
         h.best = f;
         h.element = s;
@@ -39,8 +39,8 @@ inline void test_base_cell(const Run& r, int code, float x0, float y0, float dx,
                            Hit& h) {
     const Grid& gr = r.grid;
     int n = -code;
-    int first = gr.ISFB(2, n);
-    for (int k = 1; k <= gr.ISFB(1, n); ++k) test_element(r, gr.ISFE(first + k), x0, y0, dx, dy, u, v, h);
+    int first = gr.ISFB(CROSSINGS_START, n);
+    for (int k = 1; k <= gr.ISFB(CROSSINGS, n); ++k) test_element(r, gr.ISFE(first + k), x0, y0, dx, dy, u, v, h);
 }
 
 // Moves the molecule into the cell of finder result e; a molecule that lies in
@@ -50,10 +50,10 @@ inline bool cell_update(Run& r, int& N, int C, int e) {
         substitute_lost(r, N, C);
         return false;
     }
-    int Cn = r.grid.ICELL(2, e);
+    int Cn = r.grid.ICELL(FLOW_CELL, e);
     if (Cn == 0) Cn = C;
     if (Cn != C) {
-        r.store.MIND(2, N) = Cn;
+        r.store.MIND(CELL, N) = Cn;
         remove_from_cell(r, C, N);
         add_to_cell(r, Cn, N);
     }
@@ -64,15 +64,14 @@ inline bool cell_update(Run& r, int& N, int C, int e) {
 
 float cross_element(const Run& r, int s, float x0, float y0, float dx, float dy) {
     const Geometry& g = r.geom;
-    float a = g.SEL(1, s), b = g.SEL(2, s), c = g.SEL(3, s);
-    float d = a * dx + b * dy;
+    float d = g.SEL(LINE_A, s) * dx + g.SEL(LINE_B, s) * dy;
     if (std::fabs(d) <= 1e-20f) return 1.2f;  // the path runs parallel to the element
-    float f = -(a * x0 + b * y0 + c) / d;
+    float f = -line_value(g.SEL, s, x0, y0) / d;
     if (f < 0.0f || f >= 1.01f) return 1.2f;
     // The crossing of the element's line must lie on the element itself.
-    int p1 = g.ISEL(1, s), p2 = g.ISEL(2, s);
+    int p1 = g.ISEL(START_POINT, s), p2 = g.ISEL(END_POINT, s);
     float t;
-    if (g.ISEL(3, s) == 1)
+    if (g.ISEL(ORIENTATION, s) == 1)
         t = (x0 + f * dx - g.XPT(p1)) / (g.XPT(p2) - g.XPT(p1));
     else
         t = (y0 + f * dy - g.YPT(p1)) / (g.YPT(p2) - g.YPT(p1));
@@ -102,10 +101,10 @@ float side_check(Run& r, int N, float& x1, float dx, float& y1, float dy) {
             leaving = true;
         }
     };
-    if (x1 <= p.XMIN) side(1, p.XMIN + GTOL, x1, dx, x1, 1);
-    if (x1 >= p.XMAX) side(2, p.XMAX - GTOL, x1, dx, x1, 1);
-    if (y1 <= p.YMIN) side(3, p.YMIN + GTOL, y1, dy, y1, 2);
-    if (y1 >= p.YMAX) side(4, p.YMAX - GTOL, y1, dy, y1, 2);
+    if (x1 <= p.XMIN) side(1, p.XMIN + GTOL, x1, dx, x1, VEL_U);
+    if (x1 >= p.XMAX) side(2, p.XMAX - GTOL, x1, dx, x1, VEL_U);
+    if (y1 <= p.YMIN) side(3, p.YMIN + GTOL, y1, dy, y1, VEL_V);
+    if (y1 >= p.YMAX) side(4, p.YMAX - GTOL, y1, dy, y1, VEL_V);
     return leaving ? -1.0f : f;
 }
 
@@ -118,9 +117,9 @@ void move_plane(Run& r, int& N, int& C, float& T) {
 
     // Start point and velocity.
     float T0 = T;
-    float x0 = s.MPOS(1, N), y0 = s.MPOS(2, N);
+    float x0 = s.MPOS(POS_X, N), y0 = s.MPOS(POS_Y, N);
     BaseCell b0 = base_cell(r, x0, y0);
-    float u = s.MVEL(1, N), v = s.MVEL(2, N);
+    float u = s.MVEL(VEL_U, N), v = s.MVEL(VEL_V, N);
 
     // Limit the sub-step to less than one base cell in each direction, so that
     // only the surface elements of at most four base cells can be met.
@@ -148,7 +147,7 @@ void move_plane(Run& r, int& N, int& C, float& T) {
     float x1 = x0 + dx, y1 = y0 + dy;
     float Tr = T0 - T;
     BaseCell b1 = base_cell(r, x1, y1);
-    int code = gr.IBASE(3, b0.j, b0.i);
+    int code = gr.IBASE(BASE_CODE, b0.j, b0.i);
     Outcome out = Outcome::undecided;
 
     // A surface hit: stop a hundredth of the sub-step short of the element,
@@ -157,8 +156,8 @@ void move_plane(Run& r, int& N, int& C, float& T) {
     auto process_hit = [&](const Hit& h, bool local) {
         float f = h.best - 0.01f;
         float xh = x0 + f * dx, yh = y0 + f * dy;
-        s.MPOS(1, N) = xh;
-        s.MPOS(2, N) = yh;
+        s.MPOS(POS_X, N) = xh;
+        s.MPOS(POS_Y, N) = yh;
         reflect_plane(r, N, h.element);
         int e = local ? find_cell_ij(r, xh, yh, b1.j, b1.i) : find_cell(r, xh, yh);
         if (!cell_update(r, N, C, e)) {
@@ -166,7 +165,7 @@ void move_plane(Run& r, int& N, int& C, float& T) {
             return;
         }
         Tr += (1.0f - f) * T;
-        float least = 0.001f * gr.RCELL(10, C0);
+        float least = 0.001f * gr.RCELL(HALF_INTERVAL, C0);
         if (Tr < least) Tr = least;
         out = Outcome::moved;
     };
@@ -190,8 +189,8 @@ void move_plane(Run& r, int& N, int& C, float& T) {
             out = Outcome::removed;
             return;
         }
-        s.MPOS(1, N) = x1;
-        s.MPOS(2, N) = y1;
+        s.MPOS(POS_X, N) = x1;
+        s.MPOS(POS_Y, N) = y1;
         out = Outcome::moved;
     };
 
@@ -209,8 +208,8 @@ void move_plane(Run& r, int& N, int& C, float& T) {
                     y1 = y0 + f * dy;
                     Tr += (1.0f - f) * T;
                 }
-                s.MPOS(1, N) = x1;
-                s.MPOS(2, N) = y1;
+                s.MPOS(POS_X, N) = x1;
+                s.MPOS(POS_Y, N) = y1;
                 out = Outcome::moved;
             }
         } else {
@@ -224,7 +223,7 @@ void move_plane(Run& r, int& N, int& C, float& T) {
             }
             if (out == Outcome::undecided) finish_at_sides(true);
         }
-    } else if (gr.IBASE(2, b1.j, b1.i) == -1) {
+    } else if (gr.IBASE(BASE_START, b1.j, b1.i) == -1) {
         // Into a base cell cut off by the flow-disturbance boundary.
         remove_molecule(r, N, C);
         clk.CEXIT += 1.0;
@@ -235,16 +234,16 @@ void move_plane(Run& r, int& N, int& C, float& T) {
         BaseCell cells[4] = {b0, b1, {b0.i, b1.j}, {b1.i, b0.j}};
         int ncells = (b0.i != b1.i && b0.j != b1.j) ? 4 : 2;
         int lowest = code;
-        for (int k = 1; k < ncells; ++k) lowest = std::min(lowest, gr.IBASE(3, cells[k].j, cells[k].i));
+        for (int k = 1; k < ncells; ++k) lowest = std::min(lowest, gr.IBASE(BASE_CODE, cells[k].j, cells[k].i));
         if (lowest < 1) {
             Hit h;
             int nchk = 0;
             const int cap = static_cast<int>(gr.ICHECK.size());
             for (int k = 0; k < ncells; ++k) {
-                int ck = gr.IBASE(3, cells[k].j, cells[k].i);
+                int ck = gr.IBASE(BASE_CODE, cells[k].j, cells[k].i);
                 if (ck >= 0) continue;
-                int n = -ck, first = gr.ISFB(2, n);
-                for (int m = 1; m <= gr.ISFB(1, n); ++m) {
+                int n = -ck, first = gr.ISFB(CROSSINGS_START, n);
+                for (int m = 1; m <= gr.ISFB(CROSSINGS, n); ++m) {
                     int el = gr.ISFE(first + m);
                     bool seen = false;
                     for (int q = 1; q <= nchk && !seen; ++q) seen = gr.ICHECK(q) == el;
@@ -262,7 +261,7 @@ void move_plane(Run& r, int& N, int& C, float& T) {
     }
 
     if (out == Outcome::moved) {
-        C = s.MIND(2, N);
+        C = s.MIND(CELL, N);
         T = Tr;
     } else {
         T = 0.0f;
@@ -277,7 +276,7 @@ template <class Move>
 void advance(Run& r, int& N, int& C, float T, Move move) {
     const Table<float, 2>& RCELL = r.grid.RCELL;
     int steps = 0;
-    while (T > 3e-5f * RCELL(10, C)) {
+    while (T > 3e-5f * RCELL(HALF_INTERVAL, C)) {
         if (++steps > MAX_SUBSTEPS) {
             substitute_lost(r, N, C);
             break;
@@ -294,9 +293,9 @@ void sweep(Run& r, Move move) {
     Clock& clk = r.clock;
     const Table<float, 2>& RCELL = r.grid.RCELL;
     for (int N = 1; N <= s.NMOL; ++N) {
-        int C = s.MIND(2, N);
-        if (clk.TFLOW - s.MTIM(N) > RCELL(10, C)) {
-            float T = 2.0f * RCELL(10, C);
+        int C = s.MIND(CELL, N);
+        if (clk.TFLOW - s.MTIM(N) > RCELL(HALF_INTERVAL, C)) {
+            float T = 2.0f * RCELL(HALF_INTERVAL, C);
             s.MTIM(N) += T;
             clk.CMOVE += 1.0;
             advance(r, N, C, T, move);
