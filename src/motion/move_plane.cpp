@@ -128,13 +128,13 @@ inline Outcome leave_flow(Run& r, int& N, int C) {
 // Sides: a molecule leaving through an open side is removed (false); one
 // reflected by a plane of symmetry ends the sub-step at the reflection point
 // and keeps the rest of the sub-step's time.
-inline bool cross_sides(Run& r, int& N, int C, SubStep& m, float met) {
+inline bool cross_sides(Run& r, int& N, int C, SubStep& m) {
     float f = side_check(r, N, m.x1, m.dx, m.y1, m.dy);
     if (f < 0.0f) {
         leave_flow(r, N, C);
         return false;
     }
-    if (f < met) {
+    if (f < 1.0f) {  // a side was met
         m.x1 = m.x0 + f * m.dx;
         m.y1 = m.y0 + f * m.dy;
         m.Tr += (1.0f - f) * m.T;
@@ -144,7 +144,7 @@ inline bool cross_sides(Run& r, int& N, int C, SubStep& m, float met) {
 
 // No surface met: the sides of the working section, then the cell of the end point.
 inline Outcome finish_at_sides(Run& r, int& N, int C, SubStep& m, bool same_base) {
-    if (!cross_sides(r, N, C, m, 0.99999f)) return Outcome::removed;
+    if (!cross_sides(r, N, C, m)) return Outcome::removed;
     if (!cell_update(r, N, C, locate(r, m, m.x1, m.y1, same_base))) return Outcome::removed;
     put_at(r.store, N, m.x1, m.y1);
     return Outcome::moved;
@@ -210,7 +210,7 @@ inline Outcome process_hit(Run& r, int& N, int C, SubStep& m, const Hit& h, bool
 // the base cell; nearer, the elements crossing the base cell come first.
 inline Outcome move_in_base_cell(Run& r, int& N, int C, SubStep& m, int code) {
     if (code > r.grid.LEVSG + 1) {
-        if (!cross_sides(r, N, C, m, 1.0f)) return Outcome::removed;
+        if (!cross_sides(r, N, C, m)) return Outcome::removed;
         put_at(r.store, N, m.x1, m.y1);
         return Outcome::moved;
     }

@@ -148,6 +148,41 @@ TEST(MovePlane, LimitsAlongOneAxis) {
     EXPECT_EQ(C, 7);  // x = 0.5 goes to column 3; y = 0.35 to row 2
 }
 
+// A plane of symmetry mirrors the path, whichever way the sub-step reaches it:
+// after a whole move the molecule sits at the mirror image (about the plane,
+// moved GTOL into the flow) of its free-flight end point, its normal velocity
+// reversed, nothing removed.
+TEST(MovePlane, PlaneOfSymmetryMirrorsThePath) {
+    struct Case {
+        const char* what;
+        float x, y, u, v;
+        int levsg;  // highest level of a surface-region base cell: 100 puts every base cell near a surface
+    };
+    const Case cases[] = {
+        {"same base cell, far from surfaces", 0.05f, 0.4f, -100.0f, 0.0f, 0},
+        {"same base cell, near a surface", 0.05f, 0.4f, -100.0f, 0.0f, 100},
+        {"into the next base cell", 0.05f, 0.27f, -100.0f, -100.0f, 0},
+    };
+    for (const Case& c : cases) {
+        vorta::Run r = box({2, 3, 3, 3});
+        r.grid.LEVSG = c.levsg;
+        for (int k = 1; k <= r.grid.NCELL; ++k) r.grid.RCELL(HALF_INTERVAL, k) = 0.5e-3f;
+        int N = put_molecule(r, c.x, c.y, c.u, c.v);
+        int C = r.store.MIND(CELL, N);
+        const float T = 1e-3f;
+        advance_molecule(r, N, C, T);
+        ASSERT_EQ(N, 1) << c.what;
+        const float plane = r.geom.GTOL;
+        EXPECT_NEAR(r.store.MPOS(POS_X, 1), 2.0f * plane - (c.x + c.u * T), 1e-5f) << c.what;
+        EXPECT_NEAR(r.store.MPOS(POS_Y, 1), c.y + c.v * T, 1e-5f) << c.what;
+        EXPECT_EQ(r.store.MVEL(VEL_U, 1), -c.u) << c.what;
+        EXPECT_EQ(r.store.MVEL(VEL_V, 1), c.v) << c.what;
+        EXPECT_EQ(r.clock.CEXIT, 0.0) << c.what;
+        EXPECT_EQ(C, r.store.MIND(CELL, 1)) << c.what;
+        EXPECT_EQ(index_fault(r), "") << c.what;
+    }
+}
+
 // Molecules leaving through stream or vacuum sides are removed and counted;
 // the store and the index stay consistent.
 TEST(MovePlane, LeavingMoleculesAreRemoved) {
