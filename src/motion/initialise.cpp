@@ -94,10 +94,10 @@ void entry_numbers(Run& r) {
         for (int L = 1; L <= g.NSPEC; ++L) {
             float s = inward_ratio(r, m, L);
             float F;
-            if (std::fabs(s) < 9.9f)
+            if (std::fabs(s) < FLUX_RATIO_LIMIT)
                 F = (std::exp(-s * s) + SQRTPI * s * (1.0f + erf(s))) / (2.0f * SQRTPI);
             else
-                F = s >= 9.9f ? s : 0.0f;
+                F = s >= FLUX_RATIO_LIMIT ? s : 0.0f;
             st.ENTN(PER_INTERVAL, L, k) = g.SFRAC(L) * p.SND * st.VMP(L) * A * r.clock.TENT * F / p.FNUM;
             st.ENTN(REMAINDER, L, k) = 0.0f;
         }
@@ -146,11 +146,11 @@ void place_molecules(Run& r) {
             int target = s.NMOL + static_cast<int>(a);
             rem = a - static_cast<float>(static_cast<int>(a));
 
-            // Rejection placement in the cell's bounding box; 100 misses in a row give up.
+            // Rejection placement in the cell's bounding box, given up after PLACEMENT_MISSES misses in a row.
             float xlo = gr.RCELL(CELL_XMIN, C), xhi = gr.RCELL(CELL_XMAX, C);
             float ylo = gr.RCELL(CELL_YMIN, C), yhi = gr.RCELL(CELL_YMAX, C);
             int tries = 0;
-            while (s.NMOL < target && tries < 100) {
+            while (s.NMOL < target && tries < PLACEMENT_MISSES) {
                 float x = xlo + random(r) * (xhi - xlo);
                 float y = ylo + random(r) * (yhi - ylo);
                 int e = find_cell(r, x, y);

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/constants.hpp"
 #include "core/errors.hpp"
 #include "core/store.hpp"
 #include "grid/find_cell.hpp"
@@ -11,19 +12,15 @@ namespace vorta {
 
 namespace {
 
-// A molecule that needs more sub-steps than this in one move (trapped between
-// surfaces, or cycling through round-off) is replaced like a lost one.
-constexpr int MAX_SUBSTEPS = 1000;
-
 // How a sub-step ends: the molecule moved on (perhaps into another cell), or left the store.
 enum class Outcome { moved, removed };
 
 // Nearest element of a candidate list that the sub-step meets from the flow
-// side: fraction `best` (a hit when <= 1.01) and the element (0: none).
+// side: the fraction of the sub-step at which it is met, and the element (0: none).
 struct Hit {
-    float best = 1.1f;
+    float best = NO_HIT;
     int element = 0;
-    bool found() const { return best <= 1.01f; }
+    bool found() const { return element != 0; }
 };
 
 // Element s as a candidate: it becomes the nearest when the sub-step meets it
@@ -195,13 +192,13 @@ inline Hit nearest_hit_across_base_cells(Run& r, const SubStep& m, int code) {
 // time, at least a thousandth of its cell's half interval, to move away.
 inline Outcome process_hit(Run& r, int& N, int C, SubStep& m, const Hit& h, bool same_base) {
     r.clock.CREFL += 1.0;
-    float f = h.best - 0.01f;
+    float f = h.best - HIT_BACKOFF;
     float xh = m.x0 + f * m.dx, yh = m.y0 + f * m.dy;
     put_at(r.store, N, xh, yh);
     reflect_plane(r, N, h.element);
     if (!cell_update(r, N, C, locate(r, m, xh, yh, same_base))) return Outcome::removed;
     m.Tr += (1.0f - f) * m.T;
-    float least = 0.001f * r.grid.RCELL(HALF_INTERVAL, C);
+    float least = HIT_LEAST_TIME * r.grid.RCELL(HALF_INTERVAL, C);
     if (m.Tr < least) m.Tr = least;
     return Outcome::moved;
 }
@@ -232,9 +229,9 @@ inline Outcome move_across_base_cells(Run& r, int& N, int C, SubStep& m, int cod
 float cross_element(const Run& r, int s, float x0, float y0, float dx, float dy) {
     const Geometry& g = r.geom;
     float d = g.SEL(LINE_A, s) * dx + g.SEL(LINE_B, s) * dy;
-    if (std::fabs(d) <= 1e-20f) return 1.2f;  // the path runs parallel to the element
+    if (std::fabs(d) <= PARALLEL_LIMIT) return NO_HIT;  // the path runs parallel to the element
     float f = -line_value(g.SEL, s, x0, y0) / d;
-    if (f < 0.0f || f >= 1.01f) return 1.2f;
+    if (f < 0.0f || f >= HIT_REACH) return NO_HIT;
     // The crossing of the element's line must lie on the element itself.
     int p1 = g.ISEL(START_POINT, s), p2 = g.ISEL(END_POINT, s);
     float t;
@@ -242,7 +239,7 @@ float cross_element(const Run& r, int s, float x0, float y0, float dx, float dy)
         t = (x0 + f * dx - g.XPT(p1)) / (g.XPT(p2) - g.XPT(p1));
     else
         t = (y0 + f * dy - g.YPT(p1)) / (g.YPT(p2) - g.YPT(p1));
-    if (t < 0.0f || t > 1.0f) return 1.2f;
+    if (t < 0.0f || t > 1.0f) return NO_HIT;
     return f;
 }
 
@@ -250,7 +247,7 @@ float side_check(Run& r, int N, float& x1, float dx, float& y1, float dy) {
     const Problem& p = r.prob;
     float GTOL = r.geom.GTOL;
     Store& s = r.store;
-    float f = 1.1f;
+    float f = NO_SIDE;
     bool leaving = false;
 
     // A plane of symmetry reflects specularly at the point where the path meets
@@ -260,7 +257,7 @@ float side_check(Run& r, int N, float& x1, float dx, float& y1, float dy) {
         if (p.IBS[k] == 2) {
             float g = (bound - pos + d) / d;
             if (g < f) {
-                f = std::max(g, 1e-5f);
+                f = std::max(g, SIDE_LEAST_FRACTION);
                 end = bound;
                 s.MVEL(vel, N) = -s.MVEL(vel, N);
             }
@@ -295,7 +292,7 @@ template <class Move>
 void advance(Run& r, int& N, int& C, float T, Move move) {
     const Table<float, 2>& RCELL = r.grid.RCELL;
     int steps = 0;
-    while (T > 3e-5f * RCELL(HALF_INTERVAL, C)) {
+    while (T > MOVE_END_FRACTION * RCELL(HALF_INTERVAL, C)) {
         if (++steps > MAX_SUBSTEPS) {
             substitute_lost(r, N, C);
             break;

@@ -81,7 +81,7 @@ void reflect(Run& r, int N, int s, HitVelocity& c, float x, float y, float W, fl
             T = static_cast<float>(2.0 * sums.SADIA(ADIA_ENERGY, s) / (BOLTZD * sums.SADIA(ADIA_DOF, s)));
             for (int k = 1; k <= modes(r, L); ++k) {
                 float xv = r.gas.VIBT(k, L) / T;
-                if (xv < 50.0f) sums.SADIA(ADIA_DOF, s) += W * 2.0f * xv / (std::exp(xv) - 1.0f);
+                if (xv < VIB_FROZEN_RATIO) sums.SADIA(ADIA_DOF, s) += W * 2.0f * xv / (std::exp(xv) - 1.0f);
             }
         }
         // Flux-weighted half-Maxwellian at T, relative to the moving surface.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/constants.hpp"
 #include "core/errors.hpp"
 #include "core/numerics.hpp"
 #include "core/store.hpp"
@@ -16,7 +17,7 @@
 using namespace vorta;
 using namespace vorta::test;
 
-// The fraction of a path at which it meets an element, or 1.2 when it misses:
+// The fraction of a path at which it meets an element, or NO_HIT when it misses:
 // beyond either end, behind the start, beyond 1.01 of the path, or parallel.
 TEST(CrossElement, FractionOfThePathOrMiss) {
     struct Case {
@@ -28,13 +29,13 @@ TEST(CrossElement, FractionOfThePathOrMiss) {
     const Case cases[] = {
         {"flat, met half way", 1, 0, 0, 0, 0.5f, 1, 0, -2, 0.5f},
         {"flat, met at 0.8", 1, 0, 0, 0, 0.25f, 0.8f, 0.1f, -1, 0.8f},
-        {"flat, beyond its end", 1, 0, 0, 0, 1.5f, 1, 0, -2, 1.2f},
-        {"flat, behind the start", 1, 0, 0, 0, 0.5f, -0.1f, 0, -1, 1.2f},
-        {"flat, beyond 1.01 of the path", 1, 0, 0, 0, 0.5f, 1.1f, 0, -1, 1.2f},
+        {"flat, beyond its end", 1, 0, 0, 0, 1.5f, 1, 0, -2, NO_HIT},
+        {"flat, behind the start", 1, 0, 0, 0, 0.5f, -0.1f, 0, -1, NO_HIT},
+        {"flat, beyond 1.01 of the path", 1, 0, 0, 0, 0.5f, 1.1f, 0, -1, NO_HIT},
         {"flat, just within 1.01", 1, 0, 0, 0, 0.5f, 1.005f, 0, -1, 1.005f},
-        {"parallel (grazing)", 1, 0, 0, 0, 0.2f, 0, 0.5f, 0, 1.2f},
+        {"parallel (grazing)", 1, 0, 0, 0, 0.2f, 0, 0.5f, 0, NO_HIT},
         {"steep, met", 0, 0, 0.1f, 1, 1, 0.5f, -2, 0, 0.475f},
-        {"steep, above its end", 0, 0, 0.1f, 1, 1, 1.2f, -2, 0, 1.2f},
+        {"steep, above its end", 0, 0, 0.1f, 1, 1, 1.2f, -2, 0, NO_HIT},
         {"diagonal, met from either side", 0, 0, 1, 1, 0, 1, 1, -1, 0.5f},
     };
     for (const Case& c : cases) {
@@ -90,7 +91,7 @@ TEST(SideCheck, ReflectsAtSymmetryPlanesAndReleasesAtOpenSides) {
         float x1 = -0.1f, y1 = 0.5f;
         EXPECT_EQ(side_check(r, N, x1, -0.2f, y1, 0.0f), -1.0f);
         float x2 = 0.05f;
-        EXPECT_EQ(side_check(r, N, x2, -0.05f, y1, 0.0f), 1.1f);  // still inside
+        EXPECT_EQ(side_check(r, N, x2, -0.05f, y1, 0.0f), NO_SIDE);  // still inside
     }
     {
         // Through the corner: the plane of symmetry at min x comes first and
