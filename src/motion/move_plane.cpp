@@ -24,7 +24,7 @@ struct Hit {
 };
 
 // Element s as a candidate: it becomes the nearest when the sub-step meets it
-// sooner than the best so far while moving toward its flow side.
+// sooner than the best so far, moving against its normal (toward the surface).
 inline void test_element(const Run& r, int s, float x0, float y0, float dx, float dy, float u, float v, Hit& h) {
     float f = cross_element(r, s, x0, y0, dx, dy);
     float a = r.geom.SEL(NORMAL_X, s) * u + r.geom.SEL(NORMAL_Y, s) * v;  // velocity along the normal into the flow
@@ -115,7 +115,8 @@ inline void put_at(Store& s, int N, float x, float y) {
     s.MPOS(POS_Y, N) = y;
 }
 
-// A molecule leaving the flow through a side is removed and counted.
+// A molecule leaving the flow (through an open side, or into a base cell cut off
+// by the flow-disturbance boundary) is removed and counted.
 inline Outcome leave_flow(Run& r, int& N, int C) {
     remove_molecule(r, N, C);
     r.clock.CEXIT += 1.0;
@@ -147,8 +148,8 @@ inline Outcome finish_at_sides(Run& r, int& N, int C, SubStep& m, bool same_base
     return Outcome::moved;
 }
 
-// Surface test within one base cell: the nearest element crossing base cell
-// code (a crossed base cell) that the sub-step meets from the flow side.
+// Surface test within one base cell: the nearest element that the sub-step
+// meets from the flow side, among those crossing the base cell of (negative) code.
 inline Hit nearest_hit_in_base_cell(const Run& r, const SubStep& m, int code) {
     const Grid& gr = r.grid;
     Hit h;
@@ -273,6 +274,7 @@ float side_check(Run& r, int N, float& x1, float dx, float& y1, float dy) {
 }
 
 void move_plane(Run& r, int& N, int& C, float& T) {
+    // The path, then what it meets in the base cell it stays in or the base cells it crosses.
     SubStep m = start_sub_step(r, N, T);
     const int code = r.grid.IBASE(BASE_CODE, m.b0.j, m.b0.i);
     Outcome out = m.b1 == m.b0 ? move_in_base_cell(r, N, C, m, code) : move_across_base_cells(r, N, C, m, code);
