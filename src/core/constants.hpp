@@ -63,6 +63,48 @@ constexpr float BESIDE_GTOLS = 10.0f;
 
 
 // ---- Named tolerances: molecule motion --------------------------------------
+// A move ends when the time left is below this fraction of the cell's half
+// interval: the rest is as small a part of the move as GTOL is of a base cell.
+constexpr float MOVE_END_FRACTION = 3.0e-5f;
+// A molecule that needs more sub-steps than this in one move (trapped between
+// surfaces, or cycling through round-off) is replaced like a lost one; a free
+// molecule needs a handful.
+constexpr int MAX_SUBSTEPS = 1000;
+// A path whose displacement across an element's line (a dx + b dy) is no more
+// than this runs parallel to it: far below any real crossing, it keeps the
+// crossing fraction finite.
+constexpr float PARALLEL_LIMIT = 1.0e-20f;
+// A path meets an element up to this fraction of its length, so that no
+// sub-step ends so close in front of a surface that round-off could carry the
+// next one through it.
+constexpr float HIT_REACH = 1.01f;
+// Fraction reported for a path that meets no element: above any hit.
+constexpr float NO_HIT = 1.2f;
+// Fraction reported for a sub-step that meets no side of the working section:
+// above 1, so that the whole sub-step stands.
+constexpr float NO_SIDE = 1.1f;
+// A reflection from a plane of symmetry lies at least this fraction along the
+// sub-step, so that a molecule starting within GTOL of the plane still reports
+// a positive fraction (a negative one means leaving).
+constexpr float SIDE_LEAST_FRACTION = 1.0e-5f;
+// A reflected molecule stops this fraction of the sub-step short of the
+// element, so that round-off never puts it behind the surface.
+constexpr float HIT_BACKOFF = 0.01f;
+// After a reflection the molecule keeps at least this fraction of its cell's
+// half interval to move clear of the surface: well above MOVE_END_FRACTION, so
+// that the move goes on.
+constexpr float HIT_LEAST_TIME = 0.001f;
+// A vibrational mode whose characteristic temperature exceeds this multiple of
+// the re-emission temperature adds no degrees of freedom: its share 2x/(e^x - 1)
+// is about 2e-20.
+constexpr float VIB_FROZEN_RATIO = 50.0f;
+// Beyond this inward speed ratio s the stream's flux factor is s itself (or 0
+// outward): exp(-s^2) and 1 - erf(s) are below single precision.
+constexpr float FLUX_RATIO_LIMIT = 9.9f;
+// Initial placement gives up a cell's species after this many misses in a row
+// in the cell's bounding box, unlikely unless the cell fills a few hundredths
+// of its box or less.
+constexpr int PLACEMENT_MISSES = 100;
 
 
 // ---- Named tolerances: collisions, sampling and results ---------------------

@@ -39,9 +39,9 @@ void stream_quantities(Run& r) {
     float mbar = 0.0f, zbar = 0.0f;
     st.VMPMAX = 0.0f;
     for (int L = 1; L <= g.NSPEC; ++L) {
-        float m = g.SPROP(4, L);
+        float m = g.SPROP(MASS, L);
         mbar += g.SFRAC(L) * m;
-        zbar += g.SFRAC(L) * static_cast<float>(g.SROT(1, L) + 3);
+        zbar += g.SFRAC(L) * static_cast<float>(g.SROT(ROT_DOF, L) + 3);
         st.VMP(L) = std::sqrt(2.0f * BOLTZ * p.STMP / m);
         st.VMPMAX = std::max(st.VMPMAX, st.VMP(L));
     }
@@ -62,7 +62,8 @@ void collision_frequencies(Run& r) {
     for (int L = 1; L <= g.NSPEC; ++L) {
         float nu = 0.0f;
         for (int M = 1; M <= g.NSPEC; ++M) {
-            float om = g.SPAIR(3, L, M), d = g.SPAIR(4, L, M), tref = g.SPAIR(5, L, M), mr = g.SPAIR(1, L, M);
+            float om = g.SPAIR(MEAN_VISC, L, M), d = g.SPAIR(MEAN_DIAM, L, M);
+            float tref = g.SPAIR(MEAN_TREF, L, M), mr = g.SPAIR(REDUCED_MASS, L, M);
             nu += 2.0f * SQRTPI * d * d * p.SND * g.SFRAC(M) * std::pow(p.STMP / tref, 1.0f - om) *
                   std::sqrt(2.0f * BOLTZ * tref / mr);
         }
@@ -81,7 +82,7 @@ void entry_numbers(Run& r) {
     const Geometry& geo = r.geom;
     Stream& st = r.stream;
     for (int k = 1; k <= geo.NENT; ++k) {
-        float x1 = geo.ENTR(1, k), y1 = geo.ENTR(2, k), x2 = geo.ENTR(3, k), y2 = geo.ENTR(4, k);
+        float x1 = geo.ENTR(ENT_X1, k), y1 = geo.ENTR(ENT_Y1, k), x2 = geo.ENTR(ENT_X2, k), y2 = geo.ENTR(ENT_Y2, k);
         int m = geo.IENTS(k);
         float A;
         if (p.IAXI == 0)
@@ -93,20 +94,20 @@ void entry_numbers(Run& r) {
         for (int L = 1; L <= g.NSPEC; ++L) {
             float s = inward_ratio(r, m, L);
             float F;
-            if (std::fabs(s) < 9.9f)
+            if (std::fabs(s) < FLUX_RATIO_LIMIT)
                 F = (std::exp(-s * s) + SQRTPI * s * (1.0f + erf(s))) / (2.0f * SQRTPI);
             else
-                F = s >= 9.9f ? s : 0.0f;
-            st.ENTN(1, L, k) = g.SFRAC(L) * p.SND * st.VMP(L) * A * r.clock.TENT * F / p.FNUM;
-            st.ENTN(2, L, k) = 0.0f;
+                F = s >= FLUX_RATIO_LIMIT ? s : 0.0f;
+            st.ENTN(PER_INTERVAL, L, k) = g.SFRAC(L) * p.SND * st.VMP(L) * A * r.clock.TENT * F / p.FNUM;
+            st.ENTN(REMAINDER, L, k) = 0.0f;
         }
     }
     for (int m = 1; m <= 4; ++m)
         for (int L = 1; L <= g.NSPEC; ++L) {
             float s = inward_ratio(r, m, L);
-            st.ENTC(1, L, m) = s;
-            st.ENTC(2, L, m) = s + std::sqrt(s * s + 2.0f);
-            st.ENTC(3, L, m) = 0.5f * (1.0f + s * (2.0f * s - st.ENTC(2, L, m)));
+            st.ENTC(SPEED_RATIO, L, m) = s;
+            st.ENTC(ACCEPT_B, L, m) = s + std::sqrt(s * s + 2.0f);
+            st.ENTC(ACCEPT_C, L, m) = 0.5f * (1.0f + s * (2.0f * s - st.ENTC(ACCEPT_B, L, m)));
         }
 }
 
@@ -123,9 +124,9 @@ void place_molecules(Run& r) {
     // flow-disturbance boundary carry a negative volume and get none), thinned
     // by the radial weight.
     auto expected = [&](int C, int L) {
-        float a = gr.RCELL(1, C) * p.SND * g.SFRAC(L) / p.FNUM;
+        float a = gr.RCELL(VOLUME, C) * p.SND * g.SFRAC(L) / p.FNUM;
         if (a < 0.0f) a = 0.0f;
-        if (p.IRWF == 1) a /= std::max(1.0f, gr.RCELL(3, C) / p.RWREF);
+        if (p.IRWF == 1) a /= std::max(1.0f, gr.RCELL(CENTROID_Y, C) / p.RWREF);
         return a;
     };
     // A store too small for the whole gas grows once to hold it with a margin,
@@ -137,51 +138,53 @@ void place_molecules(Run& r) {
 
     s.NMOL = 0;
     float rem = 0.0f;
-    for (int C = 1; C <= gr.NCELL; ++C) K(2, C) = 0;
+    for (int C = 1; C <= gr.NCELL; ++C) K(COUNT, C) = 0;
     for (int C = 1; C <= gr.NCELL; ++C) {
-        K(1, C) = C == 1 ? 0 : K(1, C - 1) + K(3, C - 1);
+        K(OFFSET, C) = C == 1 ? 0 : K(OFFSET, C - 1) + K(CAPACITY, C - 1);
         for (int L = 1; L <= g.NSPEC; ++L) {
             float a = expected(C, L) + rem;
             int target = s.NMOL + static_cast<int>(a);
             rem = a - static_cast<float>(static_cast<int>(a));
 
-            // Rejection placement in the cell's bounding box; 100 misses in a row give up.
-            float xlo = gr.RCELL(4, C), xhi = gr.RCELL(5, C), ylo = gr.RCELL(6, C), yhi = gr.RCELL(7, C);
+            // Rejection placement in the cell's bounding box, given up after PLACEMENT_MISSES misses in a row.
+            float xlo = gr.RCELL(CELL_XMIN, C), xhi = gr.RCELL(CELL_XMAX, C);
+            float ylo = gr.RCELL(CELL_YMIN, C), yhi = gr.RCELL(CELL_YMAX, C);
             int tries = 0;
-            while (s.NMOL < target && tries < 100) {
+            while (s.NMOL < target && tries < PLACEMENT_MISSES) {
                 float x = xlo + random(r) * (xhi - xlo);
                 float y = ylo + random(r) * (yhi - ylo);
                 int e = find_cell(r, x, y);
                 ++tries;
-                if (e < 1 || gr.ICELL(2, e) != C) continue;
+                if (e < 1 || gr.ICELL(FLOW_CELL, e) != C) continue;
                 tries = 0;
 
                 if (s.NMOL >= s.MNM) extend_mnm(r, 1.1f);
                 int N = ++s.NMOL;
-                K(2, C) += 1;
-                int slot = K(1, C) + K(2, C);
-                if (slot > s.MMREF) throw Fatal("The initial number of molecules exceeds MNM in cell " + std::to_string(C));
-                s.MIND(1, N) = slot;
+                K(COUNT, C) += 1;
+                int slot = K(OFFSET, C) + K(COUNT, C);
+                if (slot > s.MMREF)
+                    throw Fatal("The initial number of molecules exceeds MNM in cell " + std::to_string(C));
+                s.MIND(SLOT, N) = slot;
                 s.MREF(slot) = N;
-                s.MIND(2, N) = C;
-                if (s.NIND == 3) s.MIND(3, N) = L;
-                s.MPOS(1, N) = x;
-                s.MPOS(2, N) = y;
-                s.MTIM(N) = (2.0f * random(r) - 1.0f) * gr.RCELL(10, C);
+                s.MIND(CELL, N) = C;
+                if (s.NIND == 3) s.MIND(SPECIES, N) = L;
+                s.MPOS(POS_X, N) = x;
+                s.MPOS(POS_Y, N) = y;
+                s.MTIM(N) = (2.0f * random(r) - 1.0f) * gr.RCELL(HALF_INTERVAL, C);
                 float c[3];
                 for (float& ck : c) {
                     float a1 = random(r), a2 = random(r);
                     ck = std::sqrt(-std::log(a1)) * std::sin(TWOPI * a2);
                 }
                 float vmp = r.stream.VMP(L);
-                s.MVEL(1, N) = vmp * c[0] + p.SVX;
-                s.MVEL(2, N) = vmp * c[1] + p.SVY;
-                s.MVEL(3, N) = vmp * c[2];
-                if (s.NVEL == 4) s.MVEL(4, N) = g.SROT(1, L) > 0 ? rot_energy(r, L, p.STMP) : 0.0f;
+                s.MVEL(VEL_U, N) = vmp * c[0] + p.SVX;
+                s.MVEL(VEL_V, N) = vmp * c[1] + p.SVY;
+                s.MVEL(VEL_W, N) = vmp * c[2];
+                if (s.NVEL == 4) s.MVEL(EROT, N) = g.SROT(ROT_DOF, L) > 0 ? rot_energy(r, L, p.STMP) : 0.0f;
                 for (int m = 1; m <= g.MAXVIB; ++m)
                     s.MVIB(m, N) = m <= g.NVIBM(L) ? vib_level(r, L, p.STMP, m) : std::uint8_t{0};
             }
-            K(3, C) = block_capacity(r, K(2, C));
+            K(CAPACITY, C) = block_capacity(r, K(COUNT, C));
         }
     }
 }
@@ -231,17 +234,17 @@ void initialise(Run& r) {
 
     // Cell times, half intervals, largest sigma*c_r and pair remainders.
     for (int C = 1; C <= gr.NCELL; ++C) {
-        gr.RCELL(9, C) = 0.0f;
-        gr.RCELL(10, C) = clk.DTM / 2.0f;
-        gr.RCELL(11, C) = 2.0f * st.VMPMAX * g.SPAIR(2, 1, 1);
-        gr.RCELL(12, C) = 0.0f;
+        gr.RCELL(CELL_TIME, C) = 0.0f;
+        gr.RCELL(HALF_INTERVAL, C) = clk.DTM / 2.0f;
+        gr.RCELL(MAX_SIGMA_CR, C) = 2.0f * st.VMPMAX * g.SPAIR(CROSS_SECTION, 1, 1);
+        gr.RCELL(PAIR_REMAINDER, C) = 0.0f;
     }
     entry_numbers(r);
     poll_close(r);
 
     // The molecule store and the cell-ordered list.
     bool rotates = false;
-    for (int L = 1; L <= g.NSPEC; ++L) rotates = rotates || g.SROT(1, L) > 0;
+    for (int L = 1; L <= g.NSPEC; ++L) rotates = rotates || g.SROT(ROT_DOF, L) > 0;
     s.NVEL = rotates ? 4 : 3;
     s.NIND = g.NSPEC > 1 ? 3 : 2;
     s.MNM = std::max(s.MNM, 1);
@@ -270,8 +273,8 @@ void initialise(Run& r) {
 
     // Molecule-number history and output file number.
     allocate_or_stop("PROGRAM COULD NOT ALLOCATE INITIAL MOLECULES", [&] { r.results.HIST.resize(2, 200); });
-    r.results.HIST(1, 1) = 0.0f;
-    r.results.HIST(2, 1) = static_cast<float>(s.NMOL);
+    r.results.HIST(HIST_TIME, 1) = 0.0f;
+    r.results.HIST(HIST_NMOL, 1) = static_cast<float>(s.NMOL);
     r.results.NHIST = 2;
     r.display.NOUTF = 1;
 
@@ -316,7 +319,7 @@ void initialise(Run& r) {
 
     // Output arrays of the flow and surface results.
     int maxel = 1;
-    for (int k = 1; k <= p.NSURF; ++k) maxel = std::max(maxel, geo.ISSEL(1, k));
+    for (int k = 1; k <= p.NSURF; ++k) maxel = std::max(maxel, geo.ISSEL(ELEMENTS, k));
     try {
         r.results.VAR.resize(Range(0, g.NSPEC + 18), gr.NCELL);
         r.results.VARS.resize(Range(0, g.NSPEC + 9), std::max(1, p.NSURF), maxel);

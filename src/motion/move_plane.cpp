@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/constants.hpp"
 #include "core/errors.hpp"
 #include "core/store.hpp"
 #include "grid/find_cell.hpp"
@@ -11,36 +12,26 @@ namespace vorta {
 
 namespace {
 
-// A molecule that needs more sub-steps than this in one move (trapped between
-// surfaces, or cycling through round-off) is replaced like a lost one.
-constexpr int MAX_SUBSTEPS = 1000;
-
-enum class Outcome { undecided, moved, removed };
+// How a sub-step ends: the molecule moved on (perhaps into another cell), or left the store.
+enum class Outcome { moved, removed };
 
 // Nearest element of a candidate list that the sub-step meets from the flow
-// side: fraction `best` (a hit when <= 1.01) and the element (0: none).
+// side: the fraction of the sub-step at which it is met, and the element (0: none).
 struct Hit {
-    float best = 1.1f;
+    float best = NO_HIT;
     int element = 0;
-    bool found() const { return best <= 1.01f; }
+    bool found() const { return element != 0; }
 };
 
+// Element s as a candidate: it becomes the nearest when the sub-step meets it
+// sooner than the best so far, moving against its normal (toward the surface).
 inline void test_element(const Run& r, int s, float x0, float y0, float dx, float dy, float u, float v, Hit& h) {
     float f = cross_element(r, s, x0, y0, dx, dy);
-    float a = r.geom.SEL(5, s) * u + r.geom.SEL(6, s) * v;  // velocity along the normal into the flow
+    float a = r.geom.SEL(NORMAL_X, s) * u + r.geom.SEL(NORMAL_Y, s) * v;  // velocity along the normal into the flow
     if (f < h.best && a <= 0.0f) {
         h.best = f;
         h.element = s;
     }
-}
-
-// The elements that cross base cell (i, j), when its code marks one.
-inline void test_base_cell(const Run& r, int code, float x0, float y0, float dx, float dy, float u, float v,
-                           Hit& h) {
-    const Grid& gr = r.grid;
-    int n = -code;
-    int first = gr.ISFB(2, n);
-    for (int k = 1; k <= gr.ISFB(1, n); ++k) test_element(r, gr.ISFE(first + k), x0, y0, dx, dy, u, v, h);
 }
 
 // Moves the molecule into the cell of finder result e; a molecule that lies in
@@ -50,33 +41,206 @@ inline bool cell_update(Run& r, int& N, int C, int e) {
         substitute_lost(r, N, C);
         return false;
     }
-    int Cn = r.grid.ICELL(2, e);
+    int Cn = r.grid.ICELL(FLOW_CELL, e);
     if (Cn == 0) Cn = C;
     if (Cn != C) {
-        r.store.MIND(2, N) = Cn;
+        r.store.MIND(CELL, N) = Cn;
         remove_from_cell(r, C, N);
         add_to_cell(r, Cn, N);
     }
     return true;
 }
 
+// The path of one sub-step and the time it hands back.
+struct SubStep {
+    float x0, y0;     // start point [m]
+    float u, v;       // in-plane velocity [m/s]
+    float dx, dy;     // displacement [m]
+    float x1, y1;     // end point [m]
+    float T;          // duration [s]
+    float Tr;         // time left after the sub-step [s]
+    BaseCell b0, b1;  // base cells of the start and end points
+};
+
+// Start point and sub-step limit: the path of molecule N through time T, cut
+// short to less than one base cell in each direction, so that only the surface
+// elements of at most four base cells can be met.
+inline SubStep start_sub_step(const Run& r, int N, float T) {
+    const Store& s = r.store;
+    const Geometry& g = r.geom;
+    SubStep m;
+    m.x0 = s.MPOS(POS_X, N), m.y0 = s.MPOS(POS_Y, N);
+    m.b0 = base_cell(r, m.x0, m.y0);
+    m.u = s.MVEL(VEL_U, N), m.v = s.MVEL(VEL_V, N);
+
+    // Limit along x, then along y (which shortens the x displacement with it).
+    float lx = g.DXB - g.GTOL, ly = g.DYB - g.GTOL;
+    float t = T;
+    float dx = m.u * t;
+    if (dx > 0.0f && dx > lx) {
+        dx = lx;
+        t = dx / m.u;
+    } else if (dx <= 0.0f && -dx > lx) {
+        dx = -lx;
+        t = dx / m.u;
+    }
+    float dy = m.v * t;
+    if (dy > 0.0f && dy > ly) {
+        dy = ly;
+        t = dy / m.v;
+        dx = m.u * t;
+    } else if (dy <= 0.0f && -dy > ly) {
+        dy = -ly;
+        t = dy / m.v;
+        dx = m.u * t;
+    }
+
+    // End point and the time left after this sub-step.
+    m.dx = dx, m.dy = dy, m.T = t;
+    m.x1 = m.x0 + dx, m.y1 = m.y0 + dy;
+    m.Tr = T - t;
+    m.b1 = base_cell(r, m.x1, m.y1);
+    return m;
+}
+
+// Geometric cell of a point of the sub-step: looked up within the end point's
+// base cell when the sub-step stays in one base cell, else from scratch.
+inline int locate(const Run& r, const SubStep& m, float x, float y, bool same_base) {
+    return same_base ? find_cell_ij(r, x, y, m.b1.j, m.b1.i) : find_cell(r, x, y);
+}
+
+// Sets the position of molecule N.
+inline void put_at(Store& s, int N, float x, float y) {
+    s.MPOS(POS_X, N) = x;
+    s.MPOS(POS_Y, N) = y;
+}
+
+// A molecule leaving the flow (through an open side, or into a base cell cut off
+// by the flow-disturbance boundary) is removed and counted.
+inline Outcome leave_flow(Run& r, int& N, int C) {
+    remove_molecule(r, N, C);
+    r.clock.CEXIT += 1.0;
+    return Outcome::removed;
+}
+
+// Sides: a molecule leaving through an open side is removed (false); one
+// reflected by a plane of symmetry ends the sub-step at the reflection point
+// and keeps the rest of the sub-step's time.
+inline bool cross_sides(Run& r, int& N, int C, SubStep& m) {
+    float f = side_check(r, N, m.x1, m.dx, m.y1, m.dy);
+    if (f < 0.0f) {
+        leave_flow(r, N, C);
+        return false;
+    }
+    if (f < 1.0f) {  // a side was met
+        m.x1 = m.x0 + f * m.dx;
+        m.y1 = m.y0 + f * m.dy;
+        m.Tr += (1.0f - f) * m.T;
+    }
+    return true;
+}
+
+// No surface met: the sides of the working section, then the cell of the end point.
+inline Outcome finish_at_sides(Run& r, int& N, int C, SubStep& m, bool same_base) {
+    if (!cross_sides(r, N, C, m)) return Outcome::removed;
+    if (!cell_update(r, N, C, locate(r, m, m.x1, m.y1, same_base))) return Outcome::removed;
+    put_at(r.store, N, m.x1, m.y1);
+    return Outcome::moved;
+}
+
+// Surface test within one base cell: the nearest element that the sub-step
+// meets from the flow side, among those crossing the base cell of (negative) code.
+inline Hit nearest_hit_in_base_cell(const Run& r, const SubStep& m, int code) {
+    const Grid& gr = r.grid;
+    Hit h;
+    int n = -code, first = gr.ISFB(CROSSINGS_START, n);
+    for (int k = 1; k <= gr.ISFB(CROSSINGS, n); ++k)
+        test_element(r, gr.ISFE(first + k), m.x0, m.y0, m.dx, m.dy, m.u, m.v, h);
+    return h;
+}
+
+// Surface test across base cells: the nearest element met among those crossing
+// the two (or four) base cells the sub-step touches, each element tested once
+// (ICHECK lists those already tested).
+inline Hit nearest_hit_across_base_cells(Run& r, const SubStep& m, int code) {
+    Grid& gr = r.grid;
+    Hit h;
+    const BaseCell cells[4] = {m.b0, m.b1, {m.b0.i, m.b1.j}, {m.b1.i, m.b0.j}};
+    const int ncells = (m.b0.i != m.b1.i && m.b0.j != m.b1.j) ? 4 : 2;
+    int lowest = code;
+    for (int k = 1; k < ncells; ++k) lowest = std::min(lowest, gr.IBASE(BASE_CODE, cells[k].j, cells[k].i));
+    if (lowest >= 1) return h;  // every base cell clear of the surfaces
+    int nchk = 0;
+    const int cap = static_cast<int>(gr.ICHECK.size());
+    for (int k = 0; k < ncells; ++k) {
+        int ck = gr.IBASE(BASE_CODE, cells[k].j, cells[k].i);
+        if (ck >= 0) continue;
+        int n = -ck, first = gr.ISFB(CROSSINGS_START, n);
+        for (int q = 1; q <= gr.ISFB(CROSSINGS, n); ++q) {
+            int el = gr.ISFE(first + q);
+            bool seen = false;
+            for (int p = 1; p <= nchk && !seen; ++p) seen = gr.ICHECK(p) == el;
+            if (seen) continue;
+            if (nchk < cap) gr.ICHECK(++nchk) = el;
+            test_element(r, el, m.x0, m.y0, m.dx, m.dy, m.u, m.v, h);
+        }
+    }
+    return h;
+}
+
+// Hit processing: the molecule stops a hundredth of the sub-step short of the
+// element, is reflected and relocated, and keeps the rest of the sub-step's
+// time, at least a thousandth of its cell's half interval, to move away.
+inline Outcome process_hit(Run& r, int& N, int C, SubStep& m, const Hit& h, bool same_base) {
+    r.clock.CREFL += 1.0;
+    float f = h.best - HIT_BACKOFF;
+    float xh = m.x0 + f * m.dx, yh = m.y0 + f * m.dy;
+    put_at(r.store, N, xh, yh);
+    reflect_plane(r, N, h.element);
+    if (!cell_update(r, N, C, locate(r, m, xh, yh, same_base))) return Outcome::removed;
+    m.Tr += (1.0f - f) * m.T;
+    float least = HIT_LEAST_TIME * r.grid.RCELL(HALF_INTERVAL, C);
+    if (m.Tr < least) m.Tr = least;
+    return Outcome::moved;
+}
+
+// Same base cell: far from every surface only the sides matter and the cell is
+// the base cell; nearer, the elements crossing the base cell come first.
+inline Outcome move_in_base_cell(Run& r, int& N, int C, SubStep& m, int code) {
+    if (code > r.grid.LEVSG + 1) {
+        if (!cross_sides(r, N, C, m)) return Outcome::removed;
+        put_at(r.store, N, m.x1, m.y1);
+        return Outcome::moved;
+    }
+    Hit h = code < 0 ? nearest_hit_in_base_cell(r, m, code) : Hit{};
+    return h.found() ? process_hit(r, N, C, m, h, true) : finish_at_sides(r, N, C, m, true);
+}
+
+// Different base cells: a base cell cut off by the flow-disturbance boundary
+// takes the molecule out of the flow; otherwise the surfaces of the base cells
+// touched, then the sides.
+inline Outcome move_across_base_cells(Run& r, int& N, int C, SubStep& m, int code) {
+    if (r.grid.IBASE(BASE_START, m.b1.j, m.b1.i) == -1) return leave_flow(r, N, C);
+    Hit h = nearest_hit_across_base_cells(r, m, code);
+    return h.found() ? process_hit(r, N, C, m, h, false) : finish_at_sides(r, N, C, m, false);
+}
+
 }  // namespace
 
 float cross_element(const Run& r, int s, float x0, float y0, float dx, float dy) {
     const Geometry& g = r.geom;
-    float a = g.SEL(1, s), b = g.SEL(2, s), c = g.SEL(3, s);
-    float d = a * dx + b * dy;
-    if (std::fabs(d) <= 1e-20f) return 1.2f;  // the path runs parallel to the element
-    float f = -(a * x0 + b * y0 + c) / d;
-    if (f < 0.0f || f >= 1.01f) return 1.2f;
+    float d = g.SEL(LINE_A, s) * dx + g.SEL(LINE_B, s) * dy;
+    if (std::fabs(d) <= PARALLEL_LIMIT) return NO_HIT;  // the path runs parallel to the element
+    float f = -line_value(g.SEL, s, x0, y0) / d;
+    if (f < 0.0f || f >= HIT_REACH) return NO_HIT;
     // The crossing of the element's line must lie on the element itself.
-    int p1 = g.ISEL(1, s), p2 = g.ISEL(2, s);
+    int p1 = g.ISEL(START_POINT, s), p2 = g.ISEL(END_POINT, s);
     float t;
-    if (g.ISEL(3, s) == 1)
+    if (g.ISEL(ORIENTATION, s) == 1)
         t = (x0 + f * dx - g.XPT(p1)) / (g.XPT(p2) - g.XPT(p1));
     else
         t = (y0 + f * dy - g.YPT(p1)) / (g.YPT(p2) - g.YPT(p1));
-    if (t < 0.0f || t > 1.0f) return 1.2f;
+    if (t < 0.0f || t > 1.0f) return NO_HIT;
     return f;
 }
 
@@ -84,7 +248,7 @@ float side_check(Run& r, int N, float& x1, float dx, float& y1, float dy) {
     const Problem& p = r.prob;
     float GTOL = r.geom.GTOL;
     Store& s = r.store;
-    float f = 1.1f;
+    float f = NO_SIDE;
     bool leaving = false;
 
     // A plane of symmetry reflects specularly at the point where the path meets
@@ -94,7 +258,7 @@ float side_check(Run& r, int N, float& x1, float dx, float& y1, float dy) {
         if (p.IBS[k] == 2) {
             float g = (bound - pos + d) / d;
             if (g < f) {
-                f = std::max(g, 1e-5f);
+                f = std::max(g, SIDE_LEAST_FRACTION);
                 end = bound;
                 s.MVEL(vel, N) = -s.MVEL(vel, N);
             }
@@ -102,168 +266,21 @@ float side_check(Run& r, int N, float& x1, float dx, float& y1, float dy) {
             leaving = true;
         }
     };
-    if (x1 <= p.XMIN) side(1, p.XMIN + GTOL, x1, dx, x1, 1);
-    if (x1 >= p.XMAX) side(2, p.XMAX - GTOL, x1, dx, x1, 1);
-    if (y1 <= p.YMIN) side(3, p.YMIN + GTOL, y1, dy, y1, 2);
-    if (y1 >= p.YMAX) side(4, p.YMAX - GTOL, y1, dy, y1, 2);
+    if (x1 <= p.XMIN) side(1, p.XMIN + GTOL, x1, dx, x1, VEL_U);
+    if (x1 >= p.XMAX) side(2, p.XMAX - GTOL, x1, dx, x1, VEL_U);
+    if (y1 <= p.YMIN) side(3, p.YMIN + GTOL, y1, dy, y1, VEL_V);
+    if (y1 >= p.YMAX) side(4, p.YMAX - GTOL, y1, dy, y1, VEL_V);
     return leaving ? -1.0f : f;
 }
 
 void move_plane(Run& r, int& N, int& C, float& T) {
-    Store& s = r.store;
-    const Geometry& g = r.geom;
-    Grid& gr = r.grid;
-    Clock& clk = r.clock;
-    const int C0 = C;
-
-    // Start point and velocity.
-    float T0 = T;
-    float x0 = s.MPOS(1, N), y0 = s.MPOS(2, N);
-    BaseCell b0 = base_cell(r, x0, y0);
-    float u = s.MVEL(1, N), v = s.MVEL(2, N);
-
-    // Limit the sub-step to less than one base cell in each direction, so that
-    // only the surface elements of at most four base cells can be met.
-    float lx = g.DXB - g.GTOL, ly = g.DYB - g.GTOL;
-    float dx = u * T;
-    if (dx > 0.0f && dx > lx) {
-        dx = lx;
-        T = dx / u;
-    } else if (dx <= 0.0f && -dx > lx) {
-        dx = -lx;
-        T = dx / u;
-    }
-    float dy = v * T;
-    if (dy > 0.0f && dy > ly) {
-        dy = ly;
-        T = dy / v;
-        dx = u * T;
-    } else if (dy <= 0.0f && -dy > ly) {
-        dy = -ly;
-        T = dy / v;
-        dx = u * T;
-    }
-
-    // End point and the time left after this sub-step.
-    float x1 = x0 + dx, y1 = y0 + dy;
-    float Tr = T0 - T;
-    BaseCell b1 = base_cell(r, x1, y1);
-    int code = gr.IBASE(3, b0.j, b0.i);
-    Outcome out = Outcome::undecided;
-
-    // A surface hit: stop a hundredth of the sub-step short of the element,
-    // reflect, relocate, and leave at least a thousandth of the half interval to
-    // move away from the surface.
-    auto process_hit = [&](const Hit& h, bool local) {
-        float f = h.best - 0.01f;
-        float xh = x0 + f * dx, yh = y0 + f * dy;
-        s.MPOS(1, N) = xh;
-        s.MPOS(2, N) = yh;
-        reflect_plane(r, N, h.element);
-        int e = local ? find_cell_ij(r, xh, yh, b1.j, b1.i) : find_cell(r, xh, yh);
-        if (!cell_update(r, N, C, e)) {
-            out = Outcome::removed;
-            return;
-        }
-        Tr += (1.0f - f) * T;
-        float least = 0.001f * gr.RCELL(10, C0);
-        if (Tr < least) Tr = least;
-        out = Outcome::moved;
-    };
-
-    // No surface met: the sides of the working section, then the new cell.
-    auto finish_at_sides = [&](bool local) {
-        float f = side_check(r, N, x1, dx, y1, dy);
-        if (f < 0.0f) {
-            remove_molecule(r, N, C);
-            clk.CEXIT += 1.0;
-            out = Outcome::removed;
-            return;
-        }
-        if (f < 0.99999f) {
-            x1 = x0 + f * dx;
-            y1 = y0 + f * dy;
-            Tr += (1.0f - f) * T;
-        }
-        int e = local ? find_cell_ij(r, x1, y1, b1.j, b1.i) : find_cell(r, x1, y1);
-        if (!cell_update(r, N, C, e)) {
-            out = Outcome::removed;
-            return;
-        }
-        s.MPOS(1, N) = x1;
-        s.MPOS(2, N) = y1;
-        out = Outcome::moved;
-    };
-
-    if (b1 == b0) {
-        if (code > gr.LEVSG + 1) {
-            // Far from every surface: only the sides matter, the cell is the base cell.
-            float f = side_check(r, N, x1, dx, y1, dy);
-            if (f < 0.0f) {
-                remove_molecule(r, N, C);
-                clk.CEXIT += 1.0;
-                out = Outcome::removed;
-            } else {
-                if (f < 1.0f) {
-                    x1 = x0 + f * dx;
-                    y1 = y0 + f * dy;
-                    Tr += (1.0f - f) * T;
-                }
-                s.MPOS(1, N) = x1;
-                s.MPOS(2, N) = y1;
-                out = Outcome::moved;
-            }
-        } else {
-            if (code < 0) {
-                Hit h;
-                test_base_cell(r, code, x0, y0, dx, dy, u, v, h);
-                if (h.found()) {
-                    clk.CREFL += 1.0;
-                    process_hit(h, true);
-                }
-            }
-            if (out == Outcome::undecided) finish_at_sides(true);
-        }
-    } else if (gr.IBASE(2, b1.j, b1.i) == -1) {
-        // Into a base cell cut off by the flow-disturbance boundary.
-        remove_molecule(r, N, C);
-        clk.CEXIT += 1.0;
-        out = Outcome::removed;
-    } else {
-        // Surface test over the two (or four) base cells of the sub-step, each
-        // element once.
-        BaseCell cells[4] = {b0, b1, {b0.i, b1.j}, {b1.i, b0.j}};
-        int ncells = (b0.i != b1.i && b0.j != b1.j) ? 4 : 2;
-        int lowest = code;
-        for (int k = 1; k < ncells; ++k) lowest = std::min(lowest, gr.IBASE(3, cells[k].j, cells[k].i));
-        if (lowest < 1) {
-            Hit h;
-            int nchk = 0;
-            const int cap = static_cast<int>(gr.ICHECK.size());
-            for (int k = 0; k < ncells; ++k) {
-                int ck = gr.IBASE(3, cells[k].j, cells[k].i);
-                if (ck >= 0) continue;
-                int n = -ck, first = gr.ISFB(2, n);
-                for (int m = 1; m <= gr.ISFB(1, n); ++m) {
-                    int el = gr.ISFE(first + m);
-                    bool seen = false;
-                    for (int q = 1; q <= nchk && !seen; ++q) seen = gr.ICHECK(q) == el;
-                    if (seen) continue;
-                    if (nchk < cap) gr.ICHECK(++nchk) = el;
-                    test_element(r, el, x0, y0, dx, dy, u, v, h);
-                }
-            }
-            if (h.found()) {
-                process_hit(h, false);
-                clk.CREFL += 1.0;
-            }
-        }
-        if (out == Outcome::undecided) finish_at_sides(false);
-    }
-
+    // The path, then what it meets in the base cell it stays in or the base cells it crosses.
+    SubStep m = start_sub_step(r, N, T);
+    const int code = r.grid.IBASE(BASE_CODE, m.b0.j, m.b0.i);
+    Outcome out = m.b1 == m.b0 ? move_in_base_cell(r, N, C, m, code) : move_across_base_cells(r, N, C, m, code);
     if (out == Outcome::moved) {
-        C = s.MIND(2, N);
-        T = Tr;
+        C = r.store.MIND(CELL, N);
+        T = m.Tr;
     } else {
         T = 0.0f;
     }
@@ -277,7 +294,7 @@ template <class Move>
 void advance(Run& r, int& N, int& C, float T, Move move) {
     const Table<float, 2>& RCELL = r.grid.RCELL;
     int steps = 0;
-    while (T > 3e-5f * RCELL(10, C)) {
+    while (T > MOVE_END_FRACTION * RCELL(HALF_INTERVAL, C)) {
         if (++steps > MAX_SUBSTEPS) {
             substitute_lost(r, N, C);
             break;
@@ -294,9 +311,9 @@ void sweep(Run& r, Move move) {
     Clock& clk = r.clock;
     const Table<float, 2>& RCELL = r.grid.RCELL;
     for (int N = 1; N <= s.NMOL; ++N) {
-        int C = s.MIND(2, N);
-        if (clk.TFLOW - s.MTIM(N) > RCELL(10, C)) {
-            float T = 2.0f * RCELL(10, C);
+        int C = s.MIND(CELL, N);
+        if (clk.TFLOW - s.MTIM(N) > RCELL(HALF_INTERVAL, C)) {
+            float T = 2.0f * RCELL(HALF_INTERVAL, C);
             s.MTIM(N) += T;
             clk.CMOVE += 1.0;
             advance(r, N, C, T, move);

@@ -59,9 +59,9 @@ TEST(Initialise, StreamTimeStepScheduleAndMessages) {
     EXPECT_FLOAT_EQ(c.TNXSMP, 0.5e-2f + 0.5e-3f);
     EXPECT_FLOAT_EQ(c.TSTEADY, 5e-2f);
     for (int C = 1; C <= r.grid.NCELL; ++C) {
-        EXPECT_EQ(r.grid.RCELL(9, C), 0.0f);
-        EXPECT_EQ(r.grid.RCELL(10, C), c.DTM / 2);
-        EXPECT_FLOAT_EQ(r.grid.RCELL(11, C), 2.0f * st.VMPMAX * r.gas.SPAIR(2, 1, 1));
+        EXPECT_EQ(r.grid.RCELL(CELL_TIME, C), 0.0f);
+        EXPECT_EQ(r.grid.RCELL(HALF_INTERVAL, C), c.DTM / 2);
+        EXPECT_FLOAT_EQ(r.grid.RCELL(MAX_SIGMA_CR, C), 2.0f * st.VMPMAX * r.gas.SPAIR(CROSS_SECTION, 1, 1));
     }
     // Every molecule time within half an interval of zero.
     for (int N = 1; N <= r.store.NMOL; ++N) ASSERT_LE(std::fabs(r.store.MTIM(N)), c.DTM / 2);
@@ -71,7 +71,7 @@ TEST(Initialise, StreamTimeStepScheduleAndMessages) {
     EXPECT_EQ(kit.last_box()->title, "Initialization Complete");
     EXPECT_EQ(kit.last_box()->text, "The flow simulation will now start from zero time.");
     EXPECT_EQ(kit.last_box()->icon, ICON_INFO);
-    EXPECT_EQ(r.results.HIST(2, 1), static_cast<float>(r.store.NMOL));
+    EXPECT_EQ(r.results.HIST(HIST_NMOL, 1), static_cast<float>(r.store.NMOL));
     EXPECT_EQ(r.results.NHIST, 2);
     EXPECT_EQ(c.NMINI, r.store.NMOL);
     EXPECT_EQ(c.NMSI, r.store.NMOL);
@@ -88,21 +88,21 @@ TEST(Initialise, FillsTheCellsFromTheStream) {
     vorta::Run r = stream_run(300.0f, -100.0f, 20000.5f);
     initialise(r);
     const Store& s = r.store;
-    double expected = 200 * (r.grid.RCELL(1, 1) * 1e20 / r.prob.FNUM);
+    double expected = 200 * (r.grid.RCELL(VOLUME, 1) * 1e20 / r.prob.FNUM);
     EXPECT_NEAR(s.NMOL, std::floor(expected), 1.0);
     EXPECT_EQ(index_fault(r), "");
     double su = 0, sv = 0, sw = 0, e = 0;
     for (int N = 1; N <= s.NMOL; ++N) {
-        int C = s.MIND(2, N);
-        ASSERT_GE(s.MPOS(1, N), r.grid.RCELL(4, C));
-        ASSERT_LE(s.MPOS(1, N), r.grid.RCELL(5, C));
-        ASSERT_GE(s.MPOS(2, N), r.grid.RCELL(6, C));
-        ASSERT_LE(s.MPOS(2, N), r.grid.RCELL(7, C));
-        su += s.MVEL(1, N), sv += s.MVEL(2, N), sw += s.MVEL(3, N);
+        int C = s.MIND(CELL, N);
+        ASSERT_GE(s.MPOS(POS_X, N), r.grid.RCELL(CELL_XMIN, C));
+        ASSERT_LE(s.MPOS(POS_X, N), r.grid.RCELL(CELL_XMAX, C));
+        ASSERT_GE(s.MPOS(POS_Y, N), r.grid.RCELL(CELL_YMIN, C));
+        ASSERT_LE(s.MPOS(POS_Y, N), r.grid.RCELL(CELL_YMAX, C));
+        su += s.MVEL(VEL_U, N), sv += s.MVEL(VEL_V, N), sw += s.MVEL(VEL_W, N);
     }
     double n = s.NMOL, ub = su / n, vb = sv / n, wb = sw / n;
     for (int N = 1; N <= s.NMOL; ++N) {
-        double du = s.MVEL(1, N) - ub, dv = s.MVEL(2, N) - vb, dw = s.MVEL(3, N) - wb;
+        double du = s.MVEL(VEL_U, N) - ub, dv = s.MVEL(VEL_V, N) - vb, dw = s.MVEL(VEL_W, N) - wb;
         e += du * du + dv * dv + dw * dw;
     }
     double T = M_ARGON * e / (3.0 * n * BOLTZD);
@@ -112,8 +112,8 @@ TEST(Initialise, FillsTheCellsFromTheStream) {
     EXPECT_NEAR(wb, 0.0, 4 * sdv);
     EXPECT_NEAR(T, 300.0, 4 * 300.0 * std::sqrt(2.0 / (3.0 * n)));
     for (int C = 1; C <= r.grid.NCELL; ++C) {
-        EXPECT_GE(s.KCELL(2, C), 99);
-        EXPECT_LE(s.KCELL(2, C), 101);
+        EXPECT_GE(s.KCELL(COUNT, C), 99);
+        EXPECT_LE(s.KCELL(COUNT, C), 101);
     }
 }
 
@@ -124,7 +124,7 @@ TEST(Initialise, CarriesFractionsAcrossCells) {
     initialise(r);
     EXPECT_EQ(r.store.NMOL, 70);
     int empty = 0;
-    for (int C = 1; C <= r.grid.NCELL; ++C) empty += r.store.KCELL(2, C) == 0;
+    for (int C = 1; C <= r.grid.NCELL; ++C) empty += r.store.KCELL(COUNT, C) == 0;
     EXPECT_EQ(empty, 130);
     EXPECT_EQ(index_fault(r), "");
 }
@@ -153,12 +153,12 @@ TEST(Initialise, MixtureLayout) {
     int n1 = 0;
     double erot = 0;
     for (int N = 1; N <= s.NMOL; ++N) {
-        if (s.MIND(3, N) == 1) {
+        if (s.MIND(SPECIES, N) == 1) {
             ++n1;
-            EXPECT_EQ(s.MVEL(4, N), 0.0f);
+            EXPECT_EQ(s.MVEL(EROT, N), 0.0f);
         } else {
-            EXPECT_EQ(s.MIND(3, N), 2);
-            erot += s.MVEL(4, N);
+            EXPECT_EQ(s.MIND(SPECIES, N), 2);
+            erot += s.MVEL(EROT, N);
         }
     }
     EXPECT_NEAR(n1, s.NMOL / 2, 2);
@@ -183,17 +183,17 @@ TEST(Initialise, EntryNumbersFollowTheStreamFlux) {
         };
         double base = 1e20 * r.stream.VMP(1) * r.clock.TENT / r.prob.FNUM;
         for (int k = 1; k <= r.geom.NENT; ++k) {
-            double len = std::fabs(r.geom.ENTR(5, k));
+            double len = std::fabs(r.geom.ENTR(ENT_EXTENT, k));
             double s = r.geom.IENTS(k) == 1 ? ratio : r.geom.IENTS(k) == 2 ? -ratio : 0.0;
-            EXPECT_NEAR(r.stream.ENTN(1, 1, k), base * len * flux(s), 1e-3 * base * len * flux(s) + 1e-30)
+            EXPECT_NEAR(r.stream.ENTN(PER_INTERVAL, 1, k), base * len * flux(s), 1e-3 * base * len * flux(s) + 1e-30)
                 << "side " << r.geom.IENTS(k) << " at s = " << ratio;
-            EXPECT_EQ(r.stream.ENTN(2, 1, k), 0.0f);
+            EXPECT_EQ(r.stream.ENTN(REMAINDER, 1, k), 0.0f);
         }
         if (ratio == 10.0f) {
-            EXPECT_EQ(r.stream.ENTN(1, 1, 2), 0.0f);
-            EXPECT_NEAR(r.stream.ENTN(1, 1, 1), base * 10.0, 1e-5 * base * 10.0);
+            EXPECT_EQ(r.stream.ENTN(PER_INTERVAL, 1, 2), 0.0f);
+            EXPECT_NEAR(r.stream.ENTN(PER_INTERVAL, 1, 1), base * 10.0, 1e-5 * base * 10.0);
         }
-        EXPECT_FLOAT_EQ(r.stream.ENTC(1, 1, 2), -ratio);
+        EXPECT_FLOAT_EQ(r.stream.ENTC(SPEED_RATIO, 1, 2), -ratio);
     }
 }
 

@@ -38,12 +38,12 @@ inline void make_gas(Run& r, std::initializer_list<SpeciesSpec> species) {
     for (const SpeciesSpec& sp : species) {
         ++L;
         g.SFRAC(L) = 1.0f / static_cast<float>(g.NSPEC);
-        g.SPROP(1, L) = 4.0e-10f;
-        g.SPROP(2, L) = 273.0f;
-        g.SPROP(3, L) = 0.75f;
-        g.SPROP(4, L) = sp.mass;
-        g.SROT(1, L) = sp.rot;
-        g.SROT(2, L) = sp.rot > 0 ? 5 : 0;
+        g.SPROP(DIAM, L) = 4.0e-10f;
+        g.SPROP(TREF, L) = 273.0f;
+        g.SPROP(VISC, L) = 0.75f;
+        g.SPROP(MASS, L) = sp.mass;
+        g.SROT(ROT_DOF, L) = sp.rot;
+        g.SROT(ZROT, L) = sp.rot > 0 ? 5 : 0;
         g.NVIBM(L) = sp.thetav > 0 ? 1 : 0;
         g.VIBT(1, L) = sp.thetav;
     }
@@ -68,8 +68,8 @@ inline void make_store(Run& r, int mnm, int ncell) {
     s.MREF.resize(s.MMREF);
     s.KCELL.resize(3, ncell);
     for (int C = 1; C <= ncell; ++C) {
-        s.KCELL(3, C) = mnm / ncell;
-        s.KCELL(1, C) = C == 1 ? 0 : s.KCELL(1, C - 1) + s.KCELL(3, C - 1);
+        s.KCELL(CAPACITY, C) = mnm / ncell;
+        s.KCELL(OFFSET, C) = C == 1 ? 0 : s.KCELL(OFFSET, C - 1) + s.KCELL(CAPACITY, C - 1);
     }
 }
 
@@ -86,8 +86,8 @@ inline void make_element(Run& r, float x1, float y1, float x2, float y2, float T
     Geometry& g = r.geom;
     r.prob.NSURF = 1;
     r.prob.VSURF.resize(2, 1);
-    r.prob.VSURF(1, 1) = VT;
-    r.prob.VSURF(2, 1) = VW;
+    r.prob.VSURF(SURF_SPEED, 1) = VT;
+    r.prob.VSURF(SURF_SPIN, 1) = VW;
     g.NPTOT = 2;
     g.XPT.resize(2);
     g.YPT.resize(2);
@@ -98,11 +98,12 @@ inline void make_element(Run& r, float x1, float y1, float x2, float y2, float T
     g.ISEL.resize(3, 1);
     g.SEL.resize(9, 1);
     float a = y2 - y1, b = -(x2 - x1), c = x2 * y1 - x1 * y2, L = std::sqrt(a * a + b * b);
-    g.ISEL(1, 1) = 1;
-    g.ISEL(2, 1) = 2;
-    g.ISEL(3, 1) = std::fabs(a) <= std::fabs(b) ? 1 : 2;
-    g.SEL(1, 1) = a, g.SEL(2, 1) = b, g.SEL(3, 1) = c, g.SEL(4, 1) = L;
-    g.SEL(5, 1) = a / L, g.SEL(6, 1) = b / L, g.SEL(7, 1) = L, g.SEL(8, 1) = L / 2, g.SEL(9, 1) = Ts;
+    g.ISEL(START_POINT, 1) = 1;
+    g.ISEL(END_POINT, 1) = 2;
+    g.ISEL(ORIENTATION, 1) = std::fabs(a) <= std::fabs(b) ? 1 : 2;
+    g.SEL(LINE_A, 1) = a, g.SEL(LINE_B, 1) = b, g.SEL(LINE_C, 1) = c, g.SEL(LENGTH, 1) = L;
+    g.SEL(NORMAL_X, 1) = a / L, g.SEL(NORMAL_Y, 1) = b / L, g.SEL(AREA, 1) = L;
+    g.SEL(MID_DISTANCE, 1) = L / 2, g.SEL(TEMP_CODE, 1) = Ts;
     make_sums(r, 1, 1);
 }
 
@@ -117,7 +118,8 @@ inline void whole_side_entry(Run& r) {
     int k = 0;
     auto add = [&](int m, float x1, float y1, float x2, float y2, float w) {
         ++k;
-        g.ENTR(1, k) = x1, g.ENTR(2, k) = y1, g.ENTR(3, k) = x2, g.ENTR(4, k) = y2, g.ENTR(5, k) = w;
+        g.ENTR(ENT_X1, k) = x1, g.ENTR(ENT_Y1, k) = y1, g.ENTR(ENT_X2, k) = x2, g.ENTR(ENT_Y2, k) = y2;
+        g.ENTR(ENT_EXTENT, k) = w;
         g.IENTS(k) = m;
     };
     bool axi = p.IAXI == 1;
@@ -158,16 +160,16 @@ inline void hand_empty_grid(Run& r, float xmin, float xmax, float ymin, float ym
     G.ICHECK.resize(8);
     for (int i = 1; i <= ndivx; ++i)
         for (int j = 1; j <= ndivy; ++j) {
-            G.IBASE(3, j, i) = 100;
+            G.IBASE(BASE_CODE, j, i) = 100;
             int e = (j - 1) * ndivx + i;
-            G.ICELL(2, e) = e;
+            G.ICELL(FLOW_CELL, e) = e;
             float x0 = xmin + static_cast<float>(i - 1) * g.DXB, y0 = ymin + static_cast<float>(j - 1) * g.DYB;
-            G.RCELL(1, e) = g.DXB * g.DYB;
-            G.RCELL(2, e) = x0 + 0.5f * g.DXB;
-            G.RCELL(3, e) = y0 + 0.5f * g.DYB;
-            G.RCELL(4, e) = x0, G.RCELL(5, e) = x0 + g.DXB;
-            G.RCELL(6, e) = y0, G.RCELL(7, e) = y0 + g.DYB;
-            G.RCELL(8, e) = 1.0f;
+            G.RCELL(VOLUME, e) = g.DXB * g.DYB;
+            G.RCELL(CENTROID_X, e) = x0 + 0.5f * g.DXB;
+            G.RCELL(CENTROID_Y, e) = y0 + 0.5f * g.DYB;
+            G.RCELL(CELL_XMIN, e) = x0, G.RCELL(CELL_XMAX, e) = x0 + g.DXB;
+            G.RCELL(CELL_YMIN, e) = y0, G.RCELL(CELL_YMAX, e) = y0 + g.DYB;
+            G.RCELL(AREA_RATIO, e) = 1.0f;
         }
     r.store.KCELL.resize(3, G.NCELL);
     whole_side_entry(r);
@@ -196,18 +198,20 @@ inline std::string index_fault(const Run& r) {
     const Table<int, 2>& K = s.KCELL;
     long listed = 0;
     for (int C = 1; C <= r.grid.NCELL; ++C) {
-        if (K(1, C) != (C == 1 ? 0 : K(1, C - 1) + K(3, C - 1))) return "block of cell " + std::to_string(C) + " not contiguous";
-        if (K(2, C) < 0 || K(2, C) > K(3, C)) return "count of cell " + std::to_string(C) + " out of its block";
-        for (int slot = K(1, C) + 1; slot <= K(1, C) + K(2, C); ++slot) {
+        if (K(OFFSET, C) != (C == 1 ? 0 : K(OFFSET, C - 1) + K(CAPACITY, C - 1)))
+            return "block of cell " + std::to_string(C) + " not contiguous";
+        if (K(COUNT, C) < 0 || K(COUNT, C) > K(CAPACITY, C))
+            return "count of cell " + std::to_string(C) + " out of its block";
+        for (int slot = K(OFFSET, C) + 1; slot <= K(OFFSET, C) + K(COUNT, C); ++slot) {
             int M = s.MREF(slot);
             if (M < 1 || M > s.NMOL) return "slot " + std::to_string(slot) + " lists no molecule";
-            if (s.MIND(1, M) != slot) return "molecule " + std::to_string(M) + " does not point back to its slot";
-            if (std::abs(s.MIND(2, M)) != C) return "molecule " + std::to_string(M) + " listed in the wrong cell";
+            if (s.MIND(SLOT, M) != slot) return "molecule " + std::to_string(M) + " does not point back to its slot";
+            if (std::abs(s.MIND(CELL, M)) != C) return "molecule " + std::to_string(M) + " listed in the wrong cell";
         }
-        listed += K(2, C);
+        listed += K(COUNT, C);
     }
     int last = r.grid.NCELL;
-    if (last > 0 && K(1, last) + K(3, last) > s.MMREF) return "blocks exceed MMREF";
+    if (last > 0 && K(OFFSET, last) + K(CAPACITY, last) > s.MMREF) return "blocks exceed MMREF";
     if (listed != s.NMOL) return "listed " + std::to_string(listed) + " molecules of " + std::to_string(s.NMOL);
     return "";
 }
@@ -224,8 +228,8 @@ inline vorta::Run filled_run(int mnm, int ncell, int nmol, bool vib) {
     make_store(r, mnm, ncell);
     Store& s = r.store;
     for (int n = 1; n <= mnm; ++n) {
-        s.MPOS(1, n) = random(r);
-        s.MPOS(2, n) = -random(r);
+        s.MPOS(POS_X, n) = random(r);
+        s.MPOS(POS_Y, n) = -random(r);
         for (int k = 1; k <= s.NVEL; ++k) s.MVEL(k, n) = 1000.0f * (random(r) - 0.5f);
         s.MTIM(n) = 1e-3f * random(r);
         for (int k = 1; k <= s.NIND; ++k) s.MIND(k, n) = static_cast<int>(1e6f * random(r));
@@ -234,8 +238,8 @@ inline vorta::Run filled_run(int mnm, int ncell, int nmol, bool vib) {
     for (int k = 1; k <= s.MMREF; ++k) s.MREF(k) = -static_cast<int>(1e6f * random(r));
     s.NMOL = nmol;
     for (int n = 1; n <= nmol; ++n) {
-        s.MIND(2, n) = 1 + static_cast<int>(ncell * random(r)) % ncell;
-        if (s.NIND == 3) s.MIND(3, n) = 1 + n % 2;
+        s.MIND(CELL, n) = 1 + static_cast<int>(ncell * random(r)) % ncell;
+        if (s.NIND == 3) s.MIND(SPECIES, n) = 1 + n % 2;
     }
     reindex(r);
     return r;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/constants.hpp"
 #include "core/errors.hpp"
 #include "core/numerics.hpp"
 #include "core/store.hpp"
@@ -16,7 +17,7 @@
 using namespace vorta;
 using namespace vorta::test;
 
-// The fraction of a path at which it meets an element, or 1.2 when it misses:
+// The fraction of a path at which it meets an element, or NO_HIT when it misses:
 // beyond either end, behind the start, beyond 1.01 of the path, or parallel.
 TEST(CrossElement, FractionOfThePathOrMiss) {
     struct Case {
@@ -28,13 +29,13 @@ TEST(CrossElement, FractionOfThePathOrMiss) {
     const Case cases[] = {
         {"flat, met half way", 1, 0, 0, 0, 0.5f, 1, 0, -2, 0.5f},
         {"flat, met at 0.8", 1, 0, 0, 0, 0.25f, 0.8f, 0.1f, -1, 0.8f},
-        {"flat, beyond its end", 1, 0, 0, 0, 1.5f, 1, 0, -2, 1.2f},
-        {"flat, behind the start", 1, 0, 0, 0, 0.5f, -0.1f, 0, -1, 1.2f},
-        {"flat, beyond 1.01 of the path", 1, 0, 0, 0, 0.5f, 1.1f, 0, -1, 1.2f},
+        {"flat, beyond its end", 1, 0, 0, 0, 1.5f, 1, 0, -2, NO_HIT},
+        {"flat, behind the start", 1, 0, 0, 0, 0.5f, -0.1f, 0, -1, NO_HIT},
+        {"flat, beyond 1.01 of the path", 1, 0, 0, 0, 0.5f, 1.1f, 0, -1, NO_HIT},
         {"flat, just within 1.01", 1, 0, 0, 0, 0.5f, 1.005f, 0, -1, 1.005f},
-        {"parallel (grazing)", 1, 0, 0, 0, 0.2f, 0, 0.5f, 0, 1.2f},
+        {"parallel (grazing)", 1, 0, 0, 0, 0.2f, 0, 0.5f, 0, NO_HIT},
         {"steep, met", 0, 0, 0.1f, 1, 1, 0.5f, -2, 0, 0.475f},
-        {"steep, above its end", 0, 0, 0.1f, 1, 1, 1.2f, -2, 0, 1.2f},
+        {"steep, above its end", 0, 0, 0.1f, 1, 1, 1.2f, -2, 0, NO_HIT},
         {"diagonal, met from either side", 0, 0, 1, 1, 0, 1, 1, -1, 0.5f},
     };
     for (const Case& c : cases) {
@@ -59,13 +60,13 @@ vorta::Run box(std::initializer_list<int> sides, int ndiv = 4) {
 int put_molecule(vorta::Run& r, float x, float y, float u, float v) {
     Store& s = r.store;
     int N = ++s.NMOL;
-    s.MPOS(1, N) = x, s.MPOS(2, N) = y;
-    s.MVEL(1, N) = u, s.MVEL(2, N) = v, s.MVEL(3, N) = 0;
+    s.MPOS(POS_X, N) = x, s.MPOS(POS_Y, N) = y;
+    s.MVEL(VEL_U, N) = u, s.MVEL(VEL_V, N) = v, s.MVEL(VEL_W, N) = 0;
     const Problem& p = r.prob;
     int i = std::min(p.NDIVX, static_cast<int>((x - p.XMIN) / r.geom.DXB) + 1);
     int j = std::min(p.NDIVY, static_cast<int>((y - p.YMIN) / r.geom.DYB) + 1);
-    s.MIND(2, N) = (j - 1) * p.NDIVX + i;
-    add_to_cell(r, s.MIND(2, N), N);
+    s.MIND(CELL, N) = (j - 1) * p.NDIVX + i;
+    add_to_cell(r, s.MIND(CELL, N), N);
     return N;
 }
 
@@ -81,7 +82,7 @@ TEST(SideCheck, ReflectsAtSymmetryPlanesAndReleasesAtOpenSides) {
         float x1 = -0.1f, y1 = 0.5f;
         float f = side_check(r, N, x1, -0.2f, y1, 0.0f);
         EXPECT_NEAR(f, (0.1f - r.geom.GTOL) / 0.2f, 1e-5f);
-        EXPECT_EQ(r.store.MVEL(1, N), 1.0f);
+        EXPECT_EQ(r.store.MVEL(VEL_U, N), 1.0f);
         EXPECT_FLOAT_EQ(x1, r.geom.GTOL);
     }
     {
@@ -90,7 +91,7 @@ TEST(SideCheck, ReflectsAtSymmetryPlanesAndReleasesAtOpenSides) {
         float x1 = -0.1f, y1 = 0.5f;
         EXPECT_EQ(side_check(r, N, x1, -0.2f, y1, 0.0f), -1.0f);
         float x2 = 0.05f;
-        EXPECT_EQ(side_check(r, N, x2, -0.05f, y1, 0.0f), 1.1f);  // still inside
+        EXPECT_EQ(side_check(r, N, x2, -0.05f, y1, 0.0f), NO_SIDE);  // still inside
     }
     {
         // Through the corner: the plane of symmetry at min x comes first and
@@ -101,8 +102,8 @@ TEST(SideCheck, ReflectsAtSymmetryPlanesAndReleasesAtOpenSides) {
         float f = side_check(r, N, x1, -0.1f, y1, -0.1f);
         EXPECT_GT(f, 0.0f);
         EXPECT_LT(f, 1.0f);
-        EXPECT_EQ(r.store.MVEL(1, N), 1.0f);
-        EXPECT_EQ(r.store.MVEL(2, N), -1.0f);
+        EXPECT_EQ(r.store.MVEL(VEL_U, N), 1.0f);
+        EXPECT_EQ(r.store.MVEL(VEL_V, N), -1.0f);
     }
 }
 
@@ -112,15 +113,15 @@ TEST(MovePlane, SubStepsCrossAtMostOneBaseCell) {
     vorta::Run r = box({2, 2, 2, 2});
     for (int k = 0; k < 2000; ++k) {
         r.store.NMOL = 0;
-        for (int C = 1; C <= r.grid.NCELL; ++C) r.store.KCELL(2, C) = 0;
+        for (int C = 1; C <= r.grid.NCELL; ++C) r.store.KCELL(COUNT, C) = 0;
         float x = 0.05f + 0.9f * random(r), y = 0.05f + 0.9f * random(r);
         float sp = 2000.0f * random(r), a = 6.2831853f * random(r);
         int N = put_molecule(r, x, y, sp * std::cos(a), sp * std::sin(a));
-        int C = r.store.MIND(2, N);
+        int C = r.store.MIND(CELL, N);
         float T = 1e-3f, T0 = T;
         move_plane(r, N, C, T);
         ASSERT_EQ(N, 1);
-        float x1 = r.store.MPOS(1, 1), y1 = r.store.MPOS(2, 1);
+        float x1 = r.store.MPOS(POS_X, 1), y1 = r.store.MPOS(POS_Y, 1);
         int i0 = static_cast<int>(x * 4), i1 = static_cast<int>(x1 * 4);
         int j0 = static_cast<int>(y * 4), j1 = static_cast<int>(y1 * 4);
         EXPECT_LE(std::abs(i1 - i0), 1);
@@ -130,7 +131,7 @@ TEST(MovePlane, SubStepsCrossAtMostOneBaseCell) {
         EXPECT_GE(T, 0.0f);
         EXPECT_LE(T, T0);
         EXPECT_EQ(index_fault(r), "");
-        EXPECT_EQ(C, r.store.MIND(2, 1));
+        EXPECT_EQ(C, r.store.MIND(CELL, 1));
     }
 }
 
@@ -139,13 +140,48 @@ TEST(MovePlane, SubStepsCrossAtMostOneBaseCell) {
 TEST(MovePlane, LimitsAlongOneAxis) {
     vorta::Run r = box({2, 2, 2, 2});
     int N = put_molecule(r, 0.5f, 0.1f, 0.0f, 1000.0f);
-    int C = r.store.MIND(2, N);
+    int C = r.store.MIND(CELL, N);
     float T = 1e-3f;
     move_plane(r, N, C, T);
-    EXPECT_EQ(r.store.MPOS(1, 1), 0.5f);
-    EXPECT_NEAR(r.store.MPOS(2, 1), 0.1f + 0.25f - r.geom.GTOL, 1e-6f);
+    EXPECT_EQ(r.store.MPOS(POS_X, 1), 0.5f);
+    EXPECT_NEAR(r.store.MPOS(POS_Y, 1), 0.1f + 0.25f - r.geom.GTOL, 1e-6f);
     EXPECT_NEAR(T, 1e-3f - (0.25f - r.geom.GTOL) / 1000.0f, 1e-8f);
     EXPECT_EQ(C, 7);  // x = 0.5 goes to column 3; y = 0.35 to row 2
+}
+
+// A plane of symmetry mirrors the path, whichever way the sub-step reaches it:
+// after a whole move the molecule sits at the mirror image (about the plane,
+// moved GTOL into the flow) of its free-flight end point, its normal velocity
+// reversed, nothing removed.
+TEST(MovePlane, PlaneOfSymmetryMirrorsThePath) {
+    struct Case {
+        const char* what;
+        float x, y, u, v;
+        int levsg;  // highest level of a surface-region base cell: 100 puts every base cell near a surface
+    };
+    const Case cases[] = {
+        {"same base cell, far from surfaces", 0.05f, 0.4f, -100.0f, 0.0f, 0},
+        {"same base cell, near a surface", 0.05f, 0.4f, -100.0f, 0.0f, 100},
+        {"into the next base cell", 0.05f, 0.27f, -100.0f, -100.0f, 0},
+    };
+    for (const Case& c : cases) {
+        vorta::Run r = box({2, 3, 3, 3});
+        r.grid.LEVSG = c.levsg;
+        for (int k = 1; k <= r.grid.NCELL; ++k) r.grid.RCELL(HALF_INTERVAL, k) = 0.5e-3f;
+        int N = put_molecule(r, c.x, c.y, c.u, c.v);
+        int C = r.store.MIND(CELL, N);
+        const float T = 1e-3f;
+        advance_molecule(r, N, C, T);
+        ASSERT_EQ(N, 1) << c.what;
+        const float plane = r.geom.GTOL;
+        EXPECT_NEAR(r.store.MPOS(POS_X, 1), 2.0f * plane - (c.x + c.u * T), 1e-5f) << c.what;
+        EXPECT_NEAR(r.store.MPOS(POS_Y, 1), c.y + c.v * T, 1e-5f) << c.what;
+        EXPECT_EQ(r.store.MVEL(VEL_U, 1), -c.u) << c.what;
+        EXPECT_EQ(r.store.MVEL(VEL_V, 1), c.v) << c.what;
+        EXPECT_EQ(r.clock.CEXIT, 0.0) << c.what;
+        EXPECT_EQ(C, r.store.MIND(CELL, 1)) << c.what;
+        EXPECT_EQ(index_fault(r), "") << c.what;
+    }
 }
 
 // Molecules leaving through stream or vacuum sides are removed and counted;
@@ -155,7 +191,7 @@ TEST(MovePlane, LeavingMoleculesAreRemoved) {
     int N1 = put_molecule(r, 0.02f, 0.5f, -100.0f, 0);
     put_molecule(r, 0.5f, 0.5f, 1.0f, 0);
     put_molecule(r, 0.98f, 0.98f, 10.0f, 10.0f);
-    int C = r.store.MIND(2, N1);
+    int C = r.store.MIND(CELL, N1);
     float T = 1e-3f;
     move_plane(r, N1, C, T);
     EXPECT_EQ(N1, 0);
@@ -165,13 +201,13 @@ TEST(MovePlane, LeavingMoleculesAreRemoved) {
     EXPECT_EQ(index_fault(r), "");
     // The scheduler removes the third (now in slot 1) and keeps the slow one.
     r.grid.RCELL.fill(0);
-    for (int c = 1; c <= r.grid.NCELL; ++c) r.grid.RCELL(10, c) = 0.5e-2f;
+    for (int c = 1; c <= r.grid.NCELL; ++c) r.grid.RCELL(HALF_INTERVAL, c) = 0.5e-2f;
     r.clock.TFLOW = 1.0f;
     move_molecules(r);
     EXPECT_EQ(r.store.NMOL, 1);
     EXPECT_EQ(r.clock.CEXIT, 2.0);
     EXPECT_EQ(r.clock.CMOVE, 2.0);
-    EXPECT_NEAR(r.store.MPOS(1, 1), 0.51f, 1e-5f);
+    EXPECT_NEAR(r.store.MPOS(POS_X, 1), 0.51f, 1e-5f);
     EXPECT_EQ(index_fault(r), "");
 }
 
@@ -179,7 +215,7 @@ TEST(MovePlane, LeavingMoleculesAreRemoved) {
 // replaced by a copy of a molecule of its cell and counted as a substitution.
 TEST(MoveMolecules, BoundsTheSubStepsOfOneMove) {
     vorta::Run r = box({2, 2, 2, 2}, 1);  // one cell, so the copy comes from the slow molecule
-    r.grid.RCELL(10, 1) = 0.5f;  // interval 1 s
+    r.grid.RCELL(HALF_INTERVAL, 1) = 0.5f;  // interval 1 s
     int fast = put_molecule(r, 0.5f, 0.5f, 1e6f, 0.0f);  // needs ~a million sub-steps
     put_molecule(r, 0.6f, 0.6f, 0.0f, 0.0f);  // a slow molecule of the same cell
     r.store.MTIM(1) = -2.0f;
@@ -189,8 +225,8 @@ TEST(MoveMolecules, BoundsTheSubStepsOfOneMove) {
     move_molecules(r);
     EXPECT_EQ(r.clock.NSUBS, 1);
     EXPECT_EQ(r.store.NMOL, 2);
-    EXPECT_EQ(r.store.MVEL(1, 1), 0.0f);
-    EXPECT_EQ(r.store.MVEL(1, 2), 0.0f);  // the copy of the slow one
+    EXPECT_EQ(r.store.MVEL(VEL_U, 1), 0.0f);
+    EXPECT_EQ(r.store.MVEL(VEL_U, 2), 0.0f);  // the copy of the slow one
     EXPECT_EQ(index_fault(r), "");
 }
 
@@ -211,19 +247,19 @@ vorta::Run square_body(float Ts) {
     make_gas(r, {{6.6e-26f}});
     build_grid(r);
     make_store(r, 1000, r.grid.NCELL);
-    for (int C = 1; C <= r.grid.NCELL; ++C) r.grid.RCELL(10, C) = 1.0f;
+    for (int C = 1; C <= r.grid.NCELL; ++C) r.grid.RCELL(HALF_INTERVAL, C) = 1.0f;
     return r;
 }
 
 int place(vorta::Run& r, float x, float y, float u, float v) {
     Store& s = r.store;
     int N = ++s.NMOL;
-    s.MPOS(1, N) = x, s.MPOS(2, N) = y;
-    s.MVEL(1, N) = u, s.MVEL(2, N) = v, s.MVEL(3, N) = 0;
+    s.MPOS(POS_X, N) = x, s.MPOS(POS_Y, N) = y;
+    s.MVEL(VEL_U, N) = u, s.MVEL(VEL_V, N) = v, s.MVEL(VEL_W, N) = 0;
     int e = find_cell(r, x, y);
     EXPECT_GT(e, 0);
-    s.MIND(2, N) = r.grid.ICELL(2, e);
-    add_to_cell(r, s.MIND(2, N), N);
+    s.MIND(CELL, N) = r.grid.ICELL(FLOW_CELL, e);
+    add_to_cell(r, s.MIND(CELL, N), N);
     return N;
 }
 
@@ -239,16 +275,16 @@ TEST(MovePlane, GrazingMoleculeIsNotReflected) {
     for (Case c : {Case{-0.2f, 0.2505f, 500.0f, 0.0f}, Case{0.2505f, -0.2f, 0.0f, 700.0f},
                    Case{0.0f, 0.2502f, 100.0f, 300.0f}}) {
         r.store.NMOL = 0;
-        for (int C = 1; C <= r.grid.NCELL; ++C) r.store.KCELL(2, C) = 0;
+        for (int C = 1; C <= r.grid.NCELL; ++C) r.store.KCELL(COUNT, C) = 0;
         int N = place(r, c.x, c.y, c.u, c.v);
-        int C = r.store.MIND(2, N);
+        int C = r.store.MIND(CELL, N);
         float T = 1e-4f;
         move_plane(r, N, C, T);
         EXPECT_EQ(r.clock.CREFL, 0.0);
-        EXPECT_FLOAT_EQ(r.store.MPOS(1, 1), c.x + c.u * 1e-4f);
-        EXPECT_FLOAT_EQ(r.store.MPOS(2, 1), c.y + c.v * 1e-4f);
-        EXPECT_EQ(r.store.MVEL(1, 1), c.u);
-        EXPECT_EQ(r.store.MVEL(2, 1), c.v);
+        EXPECT_FLOAT_EQ(r.store.MPOS(POS_X, 1), c.x + c.u * 1e-4f);
+        EXPECT_FLOAT_EQ(r.store.MPOS(POS_Y, 1), c.y + c.v * 1e-4f);
+        EXPECT_EQ(r.store.MVEL(VEL_U, 1), c.u);
+        EXPECT_EQ(r.store.MVEL(VEL_V, 1), c.v);
         EXPECT_EQ(index_fault(r), "");
     }
 }
@@ -259,25 +295,25 @@ TEST(MovePlane, ReflectionLeavesTimeToMoveAway) {
     for (float Ts : {300.0f, -1.0f}) {
         vorta::Run r = square_body(Ts);
         int N = place(r, 0.1f, 0.251f, 0.0f, -100.0f);
-        int C = r.store.MIND(2, N);
-        float half = r.grid.RCELL(10, C);
+        int C = r.store.MIND(CELL, N);
+        float half = r.grid.RCELL(HALF_INTERVAL, C);
         float T = 2e-5f;  // to y = 0.249: the face is met half way
         move_plane(r, N, C, T);
         EXPECT_EQ(r.clock.CREFL, 1.0);
         EXPECT_EQ(T, 0.001f * half);
-        EXPECT_NEAR(r.store.MPOS(2, 1), 0.251f - 0.49f * 0.002f, 1e-6f);
-        EXPECT_GT(r.store.MVEL(2, 1), 0.0f);
-        EXPECT_EQ(r.sums.SSUM(0, 12, 1), 1.0);  // the element of the top face from x = 0.15 to 0.05
+        EXPECT_NEAR(r.store.MPOS(POS_Y, 1), 0.251f - 0.49f * 0.002f, 1e-6f);
+        EXPECT_GT(r.store.MVEL(VEL_V, 1), 0.0f);
+        EXPECT_EQ(r.sums.SSUM(S_HITS, 12, 1), 1.0);  // the element of the top face from x = 0.15 to 0.05
         EXPECT_EQ(index_fault(r), "");
 
         // A hit early in a sub-step keeps the rest of the sub-step (above the floor).
-        for (int c = 1; c <= r.grid.NCELL; ++c) r.grid.RCELL(10, c) = 0.01f;
-        r.store.MPOS(1, 1) = -0.1f, r.store.MPOS(2, 1) = 0.27f;
-        r.store.MVEL(1, 1) = 0.0f, r.store.MVEL(2, 1) = -100.0f;
-        r.store.MIND(2, 1) = r.grid.ICELL(2, find_cell(r, -0.1f, 0.27f));
+        for (int c = 1; c <= r.grid.NCELL; ++c) r.grid.RCELL(HALF_INTERVAL, c) = 0.01f;
+        r.store.MPOS(POS_X, 1) = -0.1f, r.store.MPOS(POS_Y, 1) = 0.27f;
+        r.store.MVEL(VEL_U, 1) = 0.0f, r.store.MVEL(VEL_V, 1) = -100.0f;
+        r.store.MIND(CELL, 1) = r.grid.ICELL(FLOW_CELL, find_cell(r, -0.1f, 0.27f));
         reindex(r);
         N = 1;
-        C = r.store.MIND(2, 1);
+        C = r.store.MIND(CELL, 1);
         T = 5e-4f;  // the face is met at 0.4 of the path
         move_plane(r, N, C, T);
         EXPECT_EQ(r.clock.CREFL, 2.0);

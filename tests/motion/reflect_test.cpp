@@ -21,12 +21,12 @@ vorta::Run one_molecule(std::initializer_list<SpeciesSpec> gas, float u, float v
     make_gas(r, gas);
     make_store(r, 4, 1);
     r.store.NMOL = 1;
-    r.store.MPOS(1, 1) = x;
-    r.store.MPOS(2, 1) = y;
-    r.store.MVEL(1, 1) = u;
-    r.store.MVEL(2, 1) = v;
-    r.store.MVEL(3, 1) = w;
-    r.store.MIND(2, 1) = 1;
+    r.store.MPOS(POS_X, 1) = x;
+    r.store.MPOS(POS_Y, 1) = y;
+    r.store.MVEL(VEL_U, 1) = u;
+    r.store.MVEL(VEL_V, 1) = v;
+    r.store.MVEL(VEL_W, 1) = w;
+    r.store.MIND(CELL, 1) = 1;
     return r;
 }
 
@@ -52,31 +52,32 @@ TEST(ReflectPlane, SpecularReversesTheNormalComponent) {
                    Case{0, 1, 0, 0, -0.5f}}) {
         vorta::Run r = one_molecule({{M_ARGON}}, 0, 0, 0);
         make_element(r, c.x1, c.y1, c.x2, c.y2, c.Ts);
-        float nx = r.geom.SEL(5, 1), ny = r.geom.SEL(6, 1);
+        float nx = r.geom.SEL(NORMAL_X, 1), ny = r.geom.SEL(NORMAL_Y, 1);
         // Along the normal, into the surface.
-        r.store.MVEL(1, 1) = -300.0f * nx;
-        r.store.MVEL(2, 1) = -300.0f * ny;
-        r.store.MVEL(3, 1) = 0;
+        r.store.MVEL(VEL_U, 1) = -300.0f * nx;
+        r.store.MVEL(VEL_V, 1) = -300.0f * ny;
+        r.store.MVEL(VEL_W, 1) = 0;
         reflect_plane(r, 1, 1);
-        EXPECT_NEAR(r.store.MVEL(1, 1), 300.0f * nx, 1e-3f);
-        EXPECT_NEAR(r.store.MVEL(2, 1), 300.0f * ny, 1e-3f);
-        EXPECT_NEAR(r.sums.SSUM(2, 1, 1), 2.0 * M_ARGON * 300.0, 1e-6 * M_ARGON * 300.0);
-        EXPECT_EQ(r.sums.SSUM(0, 1, 1), 1.0);
-        EXPECT_NEAR(r.sums.SSUM(5, 1, 1) + r.sums.SSUM(6, 1, 1), 0.0, 1e-6 * r.sums.SSUM(5, 1, 1));
+        EXPECT_NEAR(r.store.MVEL(VEL_U, 1), 300.0f * nx, 1e-3f);
+        EXPECT_NEAR(r.store.MVEL(VEL_V, 1), 300.0f * ny, 1e-3f);
+        EXPECT_NEAR(r.sums.SSUM(S_NORMAL, 1, 1), 2.0 * M_ARGON * 300.0, 1e-6 * M_ARGON * 300.0);
+        EXPECT_EQ(r.sums.SSUM(S_HITS, 1, 1), 1.0);
+        EXPECT_NEAR(r.sums.SSUM(S_INCIDENT, 1, 1) + r.sums.SSUM(S_REFLECTED, 1, 1), 0.0,
+                    1e-6 * r.sums.SSUM(S_INCIDENT, 1, 1));
         // Net force on the surface is 2 m v_n along -n.
-        EXPECT_NEAR(r.sums.SFORCE(1, 1), -2.0 * M_ARGON * 300.0 * nx, 1e-5 * M_ARGON * 300.0);
-        EXPECT_NEAR(r.sums.SFORCE(2, 1), -2.0 * M_ARGON * 300.0 * ny, 1e-5 * M_ARGON * 300.0);
+        EXPECT_NEAR(r.sums.SFORCE(FORCE_X, 1), -2.0 * M_ARGON * 300.0 * nx, 1e-5 * M_ARGON * 300.0);
+        EXPECT_NEAR(r.sums.SFORCE(FORCE_Y, 1), -2.0 * M_ARGON * 300.0 * ny, 1e-5 * M_ARGON * 300.0);
 
         // Oblique: tangential and third components kept, speed kept.
-        r.store.MVEL(1, 1) = -200.0f * nx + 150.0f * ny;
-        r.store.MVEL(2, 1) = -200.0f * ny - 150.0f * nx;
-        r.store.MVEL(3, 1) = 77.0f;
+        r.store.MVEL(VEL_U, 1) = -200.0f * nx + 150.0f * ny;
+        r.store.MVEL(VEL_V, 1) = -200.0f * ny - 150.0f * nx;
+        r.store.MVEL(VEL_W, 1) = 77.0f;
         reflect_plane(r, 1, 1);
-        float u = r.store.MVEL(1, 1), v = r.store.MVEL(2, 1);
+        float u = r.store.MVEL(VEL_U, 1), v = r.store.MVEL(VEL_V, 1);
         EXPECT_NEAR(u * nx + v * ny, 200.0f, 1e-3f);
         EXPECT_NEAR(u * ny - v * nx, 150.0f, 1e-3f);
-        EXPECT_EQ(r.store.MVEL(3, 1), 77.0f);
-        EXPECT_NEAR(r.sums.SSUM(3, 1, 1), 0.0, 1e-9 * M_ARGON);
+        EXPECT_EQ(r.store.MVEL(VEL_W, 1), 77.0f);
+        EXPECT_NEAR(r.sums.SSUM(S_TANGENT, 1, 1), 0.0, 1e-9 * M_ARGON);
     }
 }
 
@@ -90,23 +91,23 @@ TEST(ReflectPlane, DiffuseEmitsTheFluxWeightedHalfMaxwellian) {
     for (float VT : {0.0f, 120.0f}) {
         vorta::Run r = one_molecule({{M_ARGON, 2}}, 0, 0, 0);
         make_element(r, 1, 1, 0, 0, Ts, VT, -2 * VT);
-        float nx = r.geom.SEL(5, 1), ny = r.geom.SEL(6, 1);
+        float nx = r.geom.SEL(NORMAL_X, 1), ny = r.geom.SEL(NORMAL_Y, 1);
         double b = std::sqrt(2.0 * BOLTZD * Ts / M_ARGON);
         Mean vn, vt, w, erot;
         const int n = 200000;
         for (int k = 0; k < n; ++k) {
-            r.store.MVEL(1, 1) = -500.0f * nx + 100.0f * ny;
-            r.store.MVEL(2, 1) = -500.0f * ny - 100.0f * nx;
-            r.store.MVEL(3, 1) = 50.0f;
-            r.store.MVEL(4, 1) = 1e-21f;
+            r.store.MVEL(VEL_U, 1) = -500.0f * nx + 100.0f * ny;
+            r.store.MVEL(VEL_V, 1) = -500.0f * ny - 100.0f * nx;
+            r.store.MVEL(VEL_W, 1) = 50.0f;
+            r.store.MVEL(EROT, 1) = 1e-21f;
             reflect_plane(r, 1, 1);
-            float u = r.store.MVEL(1, 1), v = r.store.MVEL(2, 1);
+            float u = r.store.MVEL(VEL_U, 1), v = r.store.MVEL(VEL_V, 1);
             float un = u * nx + v * ny;
             ASSERT_GE(un, 0.0f);
             vn.add(un);
             vt.add(u * ny - v * nx);
-            w.add(r.store.MVEL(3, 1));
-            erot.add(r.store.MVEL(4, 1));
+            w.add(r.store.MVEL(VEL_W, 1));
+            erot.add(r.store.MVEL(EROT, 1));
         }
         EXPECT_NEAR(vn.mean(), b * std::sqrt(PI) / 2, 4 * vn.sd_of_mean());
         EXPECT_NEAR(vn.var(), b * b * (1 - PI / 4), 0.02 * b * b);
@@ -116,8 +117,8 @@ TEST(ReflectPlane, DiffuseEmitsTheFluxWeightedHalfMaxwellian) {
         EXPECT_NEAR(w.var(), b * b / 2, 0.02 * b * b / 2);
         EXPECT_NEAR(erot.mean(), BOLTZD * Ts, 4 * erot.sd_of_mean());
         // The number of hits and the incident normal momentum are summed exactly.
-        EXPECT_EQ(r.sums.SSUM(0, 1, 1), n);
-        EXPECT_NEAR(r.sums.SSUM(2, 1, 1) - M_ARGON * vn.s, n * M_ARGON * 500.0, n * M_ARGON * 500.0 * 1e-4);
+        EXPECT_EQ(r.sums.SSUM(S_HITS, 1, 1), n);
+        EXPECT_NEAR(r.sums.SSUM(S_NORMAL, 1, 1) - M_ARGON * vn.s, n * M_ARGON * 500.0, n * M_ARGON * 500.0 * 1e-4);
     }
 }
 
@@ -128,7 +129,7 @@ TEST(ReflectPlane, DiffuseDrawsVibrationalLevelsAtTheSurfaceTemperature) {
     make_element(r, 1, 0, 0, 0, Ts);
     Mean level;
     for (int k = 0; k < 100000; ++k) {
-        r.store.MVEL(2, 1) = -100.0f;
+        r.store.MVEL(VEL_V, 1) = -100.0f;
         reflect_plane(r, 1, 1);
         level.add(r.store.MVIB(1, 1));
     }
@@ -144,16 +145,16 @@ TEST(ReflectPlane, AdiabaticReEmitsTheIncidentEnergy) {
     make_element(r, 1, 0, 0, 0, -2.0f);
     double E = 0.5 * M_ARGON * (700.0 * 700.0 + 300.0 * 300.0);
     reflect_plane(r, 1, 1);
-    EXPECT_DOUBLE_EQ(r.sums.SADIA(1, 1), 4.0);
-    EXPECT_NEAR(r.sums.SADIA(2, 1), E, 1e-6 * E);
+    EXPECT_DOUBLE_EQ(r.sums.SADIA(ADIA_DOF, 1), 4.0);
+    EXPECT_NEAR(r.sums.SADIA(ADIA_ENERGY, 1), E, 1e-6 * E);
     // Many hits with the same incident energy: the reflected energy balances it.
     for (int k = 0; k < 100000; ++k) {
-        r.store.MVEL(1, 1) = 0;
-        r.store.MVEL(2, 1) = -700.0f;
-        r.store.MVEL(3, 1) = 300.0f;
+        r.store.MVEL(VEL_U, 1) = 0;
+        r.store.MVEL(VEL_V, 1) = -700.0f;
+        r.store.MVEL(VEL_W, 1) = 300.0f;
         reflect_plane(r, 1, 1);
     }
-    double in = r.sums.SSUM(5, 1, 1), out = -r.sums.SSUM(6, 1, 1);
+    double in = r.sums.SSUM(S_INCIDENT, 1, 1), out = -r.sums.SSUM(S_REFLECTED, 1, 1);
     EXPECT_NEAR(out / in, 1.0, 0.01);
 }
 
@@ -169,14 +170,14 @@ TEST(ReflectAxi, TurnsIntoTheHitFrameAndSumsOnlyTheAxialForce) {
     float y = 0.9f, z = std::sqrt(1.0f - 0.81f), rh = 1.0f;
     float vr = (200.0f * z) / rh, vth = (200.0f * y) / rh;
     reflect_axi(r, 1, 1, 0.5f, y, z, rh, 3.0f);
-    EXPECT_NEAR(r.store.MVEL(1, 1), 10.0f, 1e-4f);
-    EXPECT_NEAR(r.store.MVEL(2, 1), -vr, 1e-3f);
-    EXPECT_NEAR(r.store.MVEL(3, 1), vth, 1e-3f);
-    EXPECT_NEAR(r.sums.SSUM(2, 1, 1), 2.0 * M_ARGON * 3.0 * vr, 1e-5 * M_ARGON * vr);
-    EXPECT_EQ(r.sums.SSUM(1, 1, 1), 3.0);
-    EXPECT_NEAR(r.sums.SFORCE(1, 1), 0.0, 1e-9 * M_ARGON);
-    EXPECT_EQ(r.sums.SFORCE(2, 1), 0.0);
-    EXPECT_EQ(r.sums.SFORCE(3, 1), 0.0);
+    EXPECT_NEAR(r.store.MVEL(VEL_U, 1), 10.0f, 1e-4f);
+    EXPECT_NEAR(r.store.MVEL(VEL_V, 1), -vr, 1e-3f);
+    EXPECT_NEAR(r.store.MVEL(VEL_W, 1), vth, 1e-3f);
+    EXPECT_NEAR(r.sums.SSUM(S_NORMAL, 1, 1), 2.0 * M_ARGON * 3.0 * vr, 1e-5 * M_ARGON * vr);
+    EXPECT_EQ(r.sums.SSUM(S_WEIGHT, 1, 1), 3.0);
+    EXPECT_NEAR(r.sums.SFORCE(FORCE_X, 1), 0.0, 1e-9 * M_ARGON);
+    EXPECT_EQ(r.sums.SFORCE(FORCE_Y, 1), 0.0);
+    EXPECT_EQ(r.sums.SFORCE(MOMENT, 1), 0.0);
 
     // A rotating diffuse disc (angular velocity 100 rad/s) gives re-emitted
     // molecules a mean circumferential speed of 100 r.
@@ -184,12 +185,12 @@ TEST(ReflectAxi, TurnsIntoTheHitFrameAndSumsOnlyTheAxialForce) {
     make_element(d, 1, 2, 1, 0, 300.0f, 0.0f, 100.0f);  // disc at x = 1 facing -x
     Mean wth;
     for (int k = 0; k < 50000; ++k) {
-        d.store.MVEL(1, 1) = 300.0f;
-        d.store.MVEL(2, 1) = 0;
-        d.store.MVEL(3, 1) = 0;
+        d.store.MVEL(VEL_U, 1) = 300.0f;
+        d.store.MVEL(VEL_V, 1) = 0;
+        d.store.MVEL(VEL_W, 1) = 0;
         reflect_axi(d, 1, 1, 1.0f, 0.5f, 0.0f, 0.5f, 1.0f);
-        ASSERT_LT(d.store.MVEL(1, 1), 0.0f);
-        wth.add(d.store.MVEL(3, 1));
+        ASSERT_LT(d.store.MVEL(VEL_U, 1), 0.0f);
+        wth.add(d.store.MVEL(VEL_W, 1));
     }
     EXPECT_NEAR(wth.mean(), 50.0, 4 * wth.sd_of_mean());
 }
