@@ -105,6 +105,10 @@ constexpr float FLUX_RATIO_LIMIT = 9.9f;
 // in the cell's bounding box, unlikely unless the cell fills a few hundredths
 // of its box or less.
 constexpr int PLACEMENT_MISSES = 100;
+// Behind a flow-disturbance boundary the stream enters this many GTOL inside
+// the displaced boundary: clear of the location rule's GTOL shift, so that the
+// entry point never falls into a cut-off base cell.
+constexpr float DISPLACED_ENTRY_GTOLS = 10.0f;
 
 
 // ---- Named tolerances: collisions, sampling and results ---------------------

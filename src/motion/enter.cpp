@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/constants.hpp"
 #include "core/errors.hpp"
 #include "core/numerics.hpp"
 #include "core/store.hpp"
@@ -25,8 +26,9 @@ inline float normal_speed_ratio(Run& r, float s, float c2, float c3) {
     }
 }
 
-// One entry interval: the molecules of every element and species.
-void enter_once(Run& r) {
+// The molecules of every element and species that crossed into the flow between
+// `from` and the flow time.
+void enter_since(Run& r, float from) {
     const Problem& p = r.prob;
     const Geometry& g = r.geom;
     const Gas& gas = r.gas;
@@ -34,15 +36,17 @@ void enter_once(Run& r) {
     Store& s = r.store;
     Grid& gr = r.grid;
     Clock& clk = r.clock;
+    const float window = clk.TFLOW - from;
+    const float share = window / clk.TENT;  // entry intervals in the window
 
     for (int k = 1; k <= g.NENT; ++k) {
         const int m = g.IENTS(k);
-        const float x1 = g.ENTR(1, k), y1 = g.ENTR(2, k), w = g.ENTR(5, k);
+        const float x1 = g.ENTR(ENT_X1, k), y1 = g.ENTR(ENT_Y1, k), w = g.ENTR(ENT_EXTENT, k);
         for (int L = 1; L <= gas.NSPEC; ++L) {
-            // Whole molecules of this interval; the fraction is carried over.
-            float a = st.ENTN(2, L, k) + st.ENTN(1, L, k);
+            // Whole molecules of the window; the fraction is carried over.
+            float a = st.ENTN(REMAINDER, L, k) + st.ENTN(PER_INTERVAL, L, k) * share;
             int n = static_cast<int>(a);
-            st.ENTN(2, L, k) = a - static_cast<float>(n);
+            st.ENTN(REMAINDER, L, k) = a - static_cast<float>(n);
             const float vmp = st.VMP(L);
 
             for (int i = 1; i <= n; ++i) {
@@ -70,62 +74,62 @@ void enter_once(Run& r) {
                 if (p.IFDB != 0) {
                     if (m == 1) {
                         int j = std::min(static_cast<int>((y - p.YMIN) / g.DYB + 1.0f), p.NDIVY);
-                        x = x + static_cast<float>(gr.NDISP(1, std::max(j, 1))) * g.DXB + 10.0f * g.GTOL;
+                        x = x + static_cast<float>(gr.NDISP(CUT_IN_ROW, std::max(j, 1))) * g.DXB + DISPLACED_ENTRY_GTOLS * g.GTOL;
                     } else if (m == 4) {
                         int j = std::min(static_cast<int>((x - p.XMIN) / g.DXB + 1.0f), p.NDIVX);
-                        y = y - static_cast<float>(gr.NDISP(4, std::max(j, 1))) * g.DYB - 10.0f * g.GTOL;
+                        y = y - static_cast<float>(gr.NDISP(CUT_IN_COLUMN, std::max(j, 1))) * g.DYB - DISPLACED_ENTRY_GTOLS * g.GTOL;
                     }
                 }
 
                 // A point in no flow cell (round-off where a surface meets the side) is dropped.
                 int e = find_cell(r, x, y);
-                if (e < 1 || gr.ICELL(2, e) < 1) {
+                if (e < 1 || gr.ICELL(FLOW_CELL, e) < 1) {
                     clk.NSUBS += 1;
                     continue;
                 }
-                int C = gr.ICELL(2, e);
+                int C = gr.ICELL(FLOW_CELL, e);
 
                 if (s.NMOL >= s.MNM) extend_mnm(r, 1.1f);
                 clk.CENTER += 1.0;
                 int N = ++s.NMOL;
-                s.MPOS(1, N) = x;
-                s.MPOS(2, N) = y;
+                s.MPOS(POS_X, N) = x;
+                s.MPOS(POS_Y, N) = y;
 
                 // Velocity: flux-weighted normal component, Maxwellian tangential ones.
-                float q = normal_speed_ratio(r, st.ENTC(1, L, m), st.ENTC(2, L, m), st.ENTC(3, L, m));
+                float q = normal_speed_ratio(r, st.ENTC(SPEED_RATIO, L, m), st.ENTC(ACCEPT_B, L, m), st.ENTC(ACCEPT_C, L, m));
                 float t1, t2;
                 if (m <= 2) {
-                    s.MVEL(1, N) = m == 1 ? q * vmp : -q * vmp;
+                    s.MVEL(VEL_U, N) = m == 1 ? q * vmp : -q * vmp;
                     normal_pair(r, t1, t2, vmp);
-                    s.MVEL(2, N) = t1 + p.SVY;
-                    s.MVEL(3, N) = t2;
+                    s.MVEL(VEL_V, N) = t1 + p.SVY;
+                    s.MVEL(VEL_W, N) = t2;
                 } else {
-                    s.MVEL(2, N) = m == 3 ? q * vmp : -q * vmp;
+                    s.MVEL(VEL_V, N) = m == 3 ? q * vmp : -q * vmp;
                     normal_pair(r, t1, t2, vmp);
-                    s.MVEL(1, N) = t1 + p.SVX;
-                    s.MVEL(3, N) = t2;
+                    s.MVEL(VEL_U, N) = t1 + p.SVX;
+                    s.MVEL(VEL_W, N) = t2;
                 }
 
                 // Internal energy at the stream temperature, species, time and cell.
-                if (s.NVEL == 4) s.MVEL(4, N) = gas.SROT(1, L) > 0 ? rot_energy(r, L, p.STMP) : 0.0f;
+                if (s.NVEL == 4) s.MVEL(EROT, N) = gas.SROT(ROT_DOF, L) > 0 ? rot_energy(r, L, p.STMP) : 0.0f;
                 for (int v = 1; v <= gas.MAXVIB; ++v)
                     s.MVIB(v, N) = v <= gas.NVIBM(L) ? vib_level(r, L, p.STMP, v) : std::uint8_t{0};
-                if (s.NIND == 3) s.MIND(3, N) = L;
-                // Time. Entry runs once per TENT, so at a sample the molecules
-                // that crossed since the last pass are missing; inserting them as
-                // if they had crossed at a random moment of the last time step
-                // makes up for that exactly: the molecule moves on from the
-                // element through that part of the step, and its clock is the
-                // flow time, jittered by up to half its cell's interval so that
-                // new molecules do not all move in the same steps. (A clock set
-                // back by a random part of TENT with the molecule left at the
-                // element thins the cells along the boundary by 3 % in a uniform
-                // stream and by 10 % where their intervals exceed the step.)
-                float r1 = random(r), r2 = random(r);
-                s.MTIM(N) = clk.TFLOW + (2.0f * r2 - 1.0f) * gr.RCELL(10, C);
-                s.MIND(2, N) = C;
+                if (s.NIND == 3) s.MIND(SPECIES, N) = L;
+                // Time and place. The molecule crossed the element at a random
+                // moment of the window, so it moves on from the element through the
+                // time since then, to where it would be now; its clock is the flow
+                // time, jittered by up to half its cell's interval so that new
+                // molecules do not all move in the same steps. (Left at the
+                // element, or moved through only a part of one time step, the
+                // molecules of a pass form a saw-tooth in the cells along the
+                // boundary, which a sample locked in phase with the passes sees up
+                // to 10 % too dense.)
+                float crossed = from + random(r) * window;
+                float r2 = random(r);
+                s.MTIM(N) = clk.TFLOW + (2.0f * r2 - 1.0f) * gr.RCELL(HALF_INTERVAL, C);
+                s.MIND(CELL, N) = C;
                 add_to_cell(r, C, N);
-                advance_molecule(r, N, C, r1 * clk.DTM);
+                advance_molecule(r, N, C, clk.TFLOW - crossed);
             }
         }
     }
@@ -136,15 +140,11 @@ void enter_once(Run& r) {
 void enter(Run& r) {
     Clock& clk = r.clock;
     if (!(clk.TENT > 0.0f)) throw Fatal("enter: the entry interval TENT is not positive");
-    // One pass per entry interval that has passed, so that a long step catches up.
-    // (Should TENT fall below the float resolution of the flow time, the entry
-    // time could no longer advance; the loop then stops after one pass.)
-    while (clk.TNXENT < clk.TFLOW) {
-        enter_once(r);
-        float next = clk.TNXENT + clk.TENT;
-        if (!(next > clk.TNXENT)) break;
-        clk.TNXENT = next;
-    }
+    // The stream has entered up to one entry interval before the next entry time;
+    // one pass brings it up to the flow time, however many intervals that is.
+    const float from = clk.TNXENT - clk.TENT;
+    if (clk.TFLOW > from) enter_since(r, from);
+    clk.TNXENT = clk.TFLOW + clk.TENT;
 }
 
 }  // namespace vorta

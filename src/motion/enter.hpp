@@ -5,7 +5,9 @@
 
 namespace vorta {
 
-// Adds the stream molecules of every entry interval that has passed.
+// Adds the stream molecules that have crossed the stream sides since the last
+// entry, up to the flow time, each where it would be now; the next entry falls
+// due one entry interval later.
 void enter(Run& r);
 
 }  // namespace vorta

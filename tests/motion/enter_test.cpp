@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -19,7 +20,9 @@ namespace {
 constexpr float M_ARGON = 6.63e-26f;
 
 // An initialised 1 x 1 section of 10 x 10 base cells with the given sides and
-// stream, then emptied, so that only entered molecules are in the store.
+// stream, then emptied, so that only entered molecules are in the store. The
+// entry interval is set to a power of two, so that the entry windows of whole
+// intervals come out exact.
 vorta::Run empty_after_start(std::initializer_list<int> sides, float SVX, float SVY, float molecules = 10000.0f) {
     vorta::Run r;
     make_gas(r, {{M_ARGON, 2}});
@@ -28,13 +31,16 @@ vorta::Run empty_after_start(std::initializer_list<int> sides, float SVX, float 
     initialise(r);
     r.store.NMOL = 0;
     reindex(r);
-    for (int C = 1; C <= r.grid.NCELL; ++C) r.store.KCELL(2, C) = 0;
+    for (int C = 1; C <= r.grid.NCELL; ++C) r.store.KCELL(COUNT, C) = 0;
+    const float tent = std::exp2(std::floor(std::log2(r.clock.TENT)));
+    for (std::size_t k = 0; k < r.stream.ENTN.size(); k += 2) r.stream.ENTN.data()[k] *= tent / r.clock.TENT;
+    r.clock.TENT = r.clock.TNXENT = tent;
     return r;
 }
 
-// One entry interval later.
+// One entry interval later: the flow time reaches the next entry time.
 void next_interval(vorta::Run& r) {
-    r.clock.TFLOW = r.clock.TNXENT + 0.5f * r.clock.TENT;
+    r.clock.TFLOW = r.clock.TNXENT;
     enter(r);
 }
 
@@ -57,7 +63,7 @@ double flux_mean_ratio(double s) {
 TEST(Enter, QuarterMoleculePerIntervalEntersEveryFourth) {
     vorta::Run r = empty_after_start({3, 2, 2, 2}, 0.0f, 0.0f);
     ASSERT_EQ(r.geom.NENT, 1);
-    r.stream.ENTN(1, 1, 1) = 0.25f;
+    r.stream.ENTN(PER_INTERVAL, 1, 1) = 0.25f;
     std::vector<int> when;
     for (int k = 1; k <= 16; ++k) {
         int before = r.store.NMOL;
@@ -78,7 +84,7 @@ TEST(Enter, StreamMovingAwayEntersNothing) {
     vorta::Run r = empty_after_start({3, 3, 2, 2}, -10.0f * vmp, 0.0f);
     for (int k = 0; k < 50; ++k) next_interval(r);
     EXPECT_GT(r.store.NMOL, 0);  // through the downstream side, which it moves toward
-    for (int N = 1; N <= r.store.NMOL; ++N) ASSERT_GT(r.store.MPOS(1, N), 0.5f);
+    for (int N = 1; N <= r.store.NMOL; ++N) ASSERT_GT(r.store.MPOS(POS_X, N), 0.5f);
 }
 
 // The entering molecules have the flux-weighted normal speed of the stream (for
@@ -90,27 +96,31 @@ TEST(Enter, FluxWeightedVelocities) {
         float vmp = std::sqrt(2.0f * BOLTZ * 300.0f / M_ARGON);
         vorta::Run r = empty_after_start({3, 2, 2, 2}, s * vmp, 200.0f, 20000.0f);
         double q = 0, q2 = 0, v = 0, v2 = 0, w2 = 0, er = 0, age = 0;
-        // Each pass moves its new molecules on from the element through a random
-        // part of the time step; a short step keeps them all in the first column.
-        r.clock.DTM = 0.02f / ((s + 4.0f) * vmp);
+        // Each pass moves its new molecules on from the element through the time
+        // since they crossed it, a random part of the window since the last
+        // pass; a short entry interval keeps them all in the first column.
+        const float window = std::exp2(std::floor(std::log2(0.02f / ((s + 4.0f) * vmp))));
+        for (std::size_t k = 0; k < r.stream.ENTN.size(); k += 2)
+            r.stream.ENTN.data()[k] *= window / r.clock.TENT;
+        r.clock.TENT = r.clock.TNXENT = window;
         while (r.store.NMOL < 20000) next_interval(r);
         const Store& st = r.store;
         int n = st.NMOL;
         for (int N = 1; N <= n; ++N) {
-            double qq = st.MVEL(1, N) / vmp;
+            double qq = st.MVEL(VEL_U, N) / vmp;
             ASSERT_GT(qq, 0.0);
             q += qq, q2 += qq * qq;
-            v += st.MVEL(2, N), v2 += (st.MVEL(2, N) - 200.0) * (st.MVEL(2, N) - 200.0);
-            w2 += st.MVEL(3, N) * st.MVEL(3, N);
-            er += st.MVEL(4, N);
-            // Travelled from the element for a fraction of the step, uniform in [0, 1].
-            double f = (st.MPOS(1, N) - r.geom.GTOL) / (st.MVEL(1, N) * r.clock.DTM);
+            v += st.MVEL(VEL_V, N), v2 += (st.MVEL(VEL_V, N) - 200.0) * (st.MVEL(VEL_V, N) - 200.0);
+            w2 += st.MVEL(VEL_W, N) * st.MVEL(VEL_W, N);
+            er += st.MVEL(EROT, N);
+            // Travelled from the element for a fraction of the window, uniform in [0, 1].
+            double f = (st.MPOS(POS_X, N) - r.geom.GTOL) / (st.MVEL(VEL_U, N) * window);
             ASSERT_GE(f, -1e-3);
             ASSERT_LE(f, 1.0 + 1e-3);
             age += f;
-            ASSERT_GT(st.MPOS(2, N), 0.0f);
-            ASSERT_LT(st.MPOS(2, N), 1.0f);
-            ASSERT_EQ(st.MIND(2, N), 10 * static_cast<int>((st.MPOS(2, N) + r.geom.GTOL) * 10) + 1);
+            ASSERT_GT(st.MPOS(POS_Y, N), 0.0f);
+            ASSERT_LT(st.MPOS(POS_Y, N), 1.0f);
+            ASSERT_EQ(st.MIND(CELL, N), 10 * std::min(9, static_cast<int>((st.MPOS(POS_Y, N) + r.geom.GTOL) * 10)) + 1);
         }
         EXPECT_NEAR(age / n, 0.5, 4 * std::sqrt(1.0 / 12.0 / n));
         double qm = q / n, sd = std::sqrt((q2 / n - qm * qm) / n);
@@ -124,18 +134,19 @@ TEST(Enter, FluxWeightedVelocities) {
     }
 }
 
-// A long time step catches up over several entry intervals in one call; the
+// A long time step enters in one pass the molecules of the whole time since the
+// last entry, and the next entry falls due an entry interval later; the
 // molecules' clocks lie within half the cell interval of the flow time.
 TEST(Enter, CatchesUpSeveralIntervals) {
     vorta::Run r = empty_after_start({3, 3, 3, 3}, 100.0f, 50.0f);
     Clock& c = r.clock;
     float per = 0;
-    for (int k = 1; k <= r.geom.NENT; ++k) per += r.stream.ENTN(1, 1, k);
+    for (int k = 1; k <= r.geom.NENT; ++k) per += r.stream.ENTN(PER_INTERVAL, 1, k);
     c.TFLOW = 3.5f * c.TENT;
     enter(r);
-    EXPECT_FLOAT_EQ(c.TNXENT, 4.0f * c.TENT);
-    EXPECT_NEAR(r.store.NMOL, 3 * per, 3 * r.geom.NENT);
-    float h = r.grid.RCELL(10, 1);
+    EXPECT_FLOAT_EQ(c.TNXENT, 4.5f * c.TENT);
+    EXPECT_NEAR(r.store.NMOL, 3.5 * per, r.geom.NENT);
+    float h = r.grid.RCELL(HALF_INTERVAL, 1);
     for (int N = 1; N <= r.store.NMOL; ++N) {
         ASSERT_GE(r.store.MTIM(N), c.TFLOW - h);
         ASSERT_LE(r.store.MTIM(N), c.TFLOW + h);

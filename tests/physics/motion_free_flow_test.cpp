@@ -3,10 +3,12 @@
 // around a diffuse body at the gas temperature.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "collide/sample.hpp"
 #include "core/constants.hpp"
 #include "core/store.hpp"
 #include "grid/cells.hpp"
@@ -27,8 +29,9 @@ constexpr float STMP = 300.0f;
 
 // One step of the time loop without collisions.
 void step(vorta::Run& r) {
-    r.clock.TFLOW += r.clock.DTM;
-    if (r.clock.TNXENT < r.clock.TFLOW) enter(r);
+    Clock& c = r.clock;
+    c.TFLOW += c.DTM;
+    if (c.TNXENT < c.TFLOW || c.TNXSMP < c.TFLOW) enter(r);
     move_molecules(r);
 }
 
@@ -117,42 +120,71 @@ TEST(MotionFreeStream, NumberAndDensityStayUniform) {
 }
 
 // The columns along the stream boundaries, where the molecules enter, hold the
-// same number of molecules as the columns inside, whether the cells' intervals
-// match the time step or exceed it (cells far from a body in a run whose step a
-// dense region sets). The time averages are split into 20 batches, longer than
-// a molecule's stay in a column, and their scatter gives the standard error; the
-// check is at 4 of those, and the error must be small enough to see a 2 % deficit.
-TEST(MotionFreeStream, BoundaryColumnsHoldTheStreamDensity) {
-    for (float step_factor : {1.0f, 0.25f}) {
+// stream density as the program samples them: at its sampling times, which
+// may be locked in phase with the entry passes (a sampling interval of whole
+// entry intervals, as the set-up gives it), with time steps shorter than the
+// entry interval (cells far from a body in a run whose step a dense region
+// sets), and in a supersonic and a hypersonic stream. The first three columns
+// behind each stream side are compared with the inner columns; the samples are
+// split into 20 batches, each as long as a crossing of the section, and their
+// scatter gives the standard error; the check is at 4 of those, and the error
+// must be small enough to see a 2 % deviation. Molecules move in whole
+// intervals of their cell and sit where their own clocks put them; where an
+// interval carries a molecule a tenth of a column at a time (the hypersonic
+// case) that shifts a few tenths of a per cent between the first two columns,
+// so the deviation allowed is at least 1 %.
+TEST(MotionFreeStream, InflowColumnsHoldTheStreamDensity) {
+    struct Case {
+        float speed;        // stream speed [m/s]
+        float step_factor;  // time step as a fraction of the set-up's
+        int entries;        // entry intervals per sampling interval
+    };
+    const Case cases[] = {{500.0f, 1.0f, 4}, {500.0f, 0.25f, 4}, {3000.0f, 0.25f, 4}, {500.0f, 0.25f, 3}};
+    for (const Case& c : cases) {
         vorta::Run r;
         empty_section(r, 0.0f, 1.0f, 0.0f, 0.2f, 10, 2);
         for (int m = 3; m <= 4; ++m) r.prob.IBS[m] = 2;
         make_gas(r, {{M_ARGON}});
         build_grid(r);
-        stream_case(r, 1e19f, STMP, 500.0f, 0.0f, 0.2f, 40000.0f);
+        stream_case(r, 1e19f, STMP, c.speed, 0.0f, 0.2f, 40000.0f);
         initialise(r);
-        r.clock.DTM *= step_factor;
-        const int batches = 20, per_batch = static_cast<int>(0.4 / 500.0 / r.clock.DTM);
-        for (int k = 0; k < 2 * per_batch; ++k) step(r);  // one crossing of the section
+        Clock& clk = r.clock;
+        clk.DTM *= c.step_factor;
+        clk.DTSMP = static_cast<float>(c.entries) * clk.TENT;
+        clk.TNXSMP = clk.DTSMP;
+        r.results.HIST.resize(2, 200);
+
+        // One crossing of the section, then 20 batches of samples at the sampling times.
+        const float crossing = 1.0f / c.speed;
+        while (clk.TFLOW < crossing) step(r);
+        const int batches = 20;
+        const float batch_time = crossing;
         std::vector<std::vector<double>> col(batches, std::vector<double>(11, 0.0));
-        for (int b = 0; b < batches; ++b)
-            for (int k = 0; k < per_batch; ++k) {
+        for (int b = 0; b < batches; ++b) {
+            reset_sample(r);
+            const float end = clk.TFLOW + batch_time;
+            while (clk.TFLOW < end) {
                 step(r);
-                for (int C = 1; C <= r.grid.NCELL; ++C) col[b][(C - 1) % 10 + 1] += r.store.KCELL(2, C);
+                if (clk.TNXSMP < clk.TFLOW) sample_flow(r);
             }
-        // Ratio of each boundary column to the mean of the inner columns 3..8.
-        for (int edge : {1, 10}) {
+            for (int C = 1; C <= r.grid.NCELL; ++C) col[b][(C - 1) % 10 + 1] += r.sums.FSUM(F_COUNT, C, 1);
+        }
+
+        // Ratio of the first three columns behind each side to the mean of the inner columns 4..7.
+        for (int edge : {1, 2, 3, 8, 9, 10}) {
             double mean = 0, sq = 0;
             for (int b = 0; b < batches; ++b) {
                 double inner = 0;
-                for (int i = 3; i <= 8; ++i) inner += col[b][i] / 6.0;
+                for (int i = 4; i <= 7; ++i) inner += col[b][i] / 4.0;
                 double q = col[b][edge] / inner;
                 mean += q / batches, sq += q * q / batches;
             }
             double se = std::sqrt((sq - mean * mean) / (batches - 1));
-            SCOPED_TRACE("column " + std::to_string(edge) + ", step factor " + std::to_string(step_factor));
+            SCOPED_TRACE("column " + std::to_string(edge) + ", speed " + std::to_string(c.speed) +
+                         ", step factor " + std::to_string(c.step_factor) + ", entries per sample " +
+                         std::to_string(c.entries));
             EXPECT_LT(4.0 * se, 0.02);
-            EXPECT_NEAR(mean, 1.0, 4.0 * se);
+            EXPECT_NEAR(mean, 1.0, std::max(4.0 * se, 0.01));
         }
     }
 }
