@@ -38,14 +38,14 @@ int ring_partner(Run& r, int s, int L, const int (&dx)[RING + 1], const int (&dy
     for (int j = 0; j <= RING && M == L; ++j) {
         int i = start + j;
         if (i > RING) i -= RING;
-        int col = st.ISUBRC(2, s) + dx[i];
-        int row = st.ISUBRC(1, s) + dy[i];
+        int col = st.ISUBRC(SUB_COLUMN, s) + dx[i];
+        int row = st.ISUBRC(SUB_ROW, s) + dy[i];
         if (col < 1 || col > nsc || row < 1 || row > nsc) continue;
         int t = (row - 1) * nsc + col;
-        int cnt = st.ISCH(2, t);
+        int cnt = st.ISCH(SUB_COUNT, t);
         if (cnt <= 0) continue;
-        int q = cnt == 1 ? st.ISCH(1, t) : random_index(r, cnt) + st.ISCH(1, t);
-        M = st.IPS(3, st.IPS(1, q + 1));
+        int q = cnt == 1 ? st.ISCH(SUB_START, t) : random_index(r, cnt) + st.ISCH(SUB_START, t);
+        M = st.IPS(MOLECULE, st.IPS(SORTED_SLOT, q + 1));
     }
     return M;
 }
@@ -62,12 +62,12 @@ struct PairData {
 
 inline PairData pair_data(const Gas& g, int Ls, int Ms) {
     PairData p;
-    p.mr = g.SPAIR(1, Ls, Ms);
-    p.scale = g.SPAIR(2, Ls, Ms) * g.SPAIR(6, Ls, Ms);
-    p.base = BOLTZ2 * g.SPAIR(5, Ls, Ms) / p.mr;
-    p.omega = g.SPAIR(3, Ls, Ms);
+    p.mr = g.SPAIR(REDUCED_MASS, Ls, Ms);
+    p.scale = g.SPAIR(CROSS_SECTION, Ls, Ms) * g.SPAIR(INV_GAMMA, Ls, Ms);
+    p.base = BOLTZ2 * g.SPAIR(MEAN_TREF, Ls, Ms) / p.mr;
+    p.omega = g.SPAIR(MEAN_VISC, Ls, Ms);
     p.expo = p.omega - 0.5f;
-    p.prot = g.SPAIR(7, Ls, Ms);
+    p.prot = g.SPAIR(ROT_PROB, Ls, Ms);
     return p;
 }
 
@@ -82,7 +82,7 @@ void exchange_internal(Run& r, int P, int s, int o, float omega, bool reacted, f
     if (g.MAXVIB > 0) {
         for (int v = 1; v <= g.NVIBM(s); ++v) {
             float theta = g.VIBT(v, s);
-            float c1 = g.VIBC(1, v, s), c2 = g.VIBC(2, v, s);
+            float c1 = g.VIBC(VIB_C1, v, s), c2 = g.VIBC(VIB_C2, v, s);
             std::uint8_t& level = st.MVIB(v, P);
             float ev = static_cast<float>(level) * BOLTZ * theta;
             float et = ec + ev;
@@ -115,13 +115,13 @@ void exchange_internal(Run& r, int P, int s, int o, float omega, bool reacted, f
     }
 
     // Rotation: continuous energy, with the pair's relaxation probability.
-    int zrot = g.SROT(1, s);
-    if (zrot > 0 && (reacted || random(r) < g.SPAIR(7, s, o))) {
-        float et = st.MVEL(4, P) + ec;
+    int zrot = g.SROT(ROT_DOF, s);
+    if (zrot > 0 && (reacted || random(r) < g.SPAIR(ROT_PROB, s, o))) {
+        float et = st.MVEL(EROT, P) + ec;
         float f = zrot == 2 ? 1.0f - std::pow(random(r), 1.0f / (2.5f - omega))
                             : lb_ratio(r, 0.5f * static_cast<float>(zrot) - 1.0f, 1.5f - omega);
-        st.MVEL(4, P) = f * et;
-        ec = et - st.MVEL(4, P);
+        st.MVEL(EROT, P) = f * et;
+        ec = et - st.MVEL(EROT, P);
     }
 }
 
@@ -141,50 +141,50 @@ void collide_cells(Run& r) {
 
     for (int C = 1; C <= r.grid.NCELL; ++C) {
         // Advance the cell time by its whole interval.
-        if (ck.TFLOW - RCELL(9, C) <= RCELL(10, C)) continue;
-        float dt = 2.0f * RCELL(10, C);
-        RCELL(9, C) += dt;
+        if (ck.TFLOW - RCELL(CELL_TIME, C) <= RCELL(HALF_INTERVAL, C)) continue;
+        float dt = 2.0f * RCELL(HALF_INTERVAL, C);
+        RCELL(CELL_TIME, C) += dt;
 
         // Mean number of molecules in the cell: sampled when there is a sample.
-        int count = st.KCELL(2, C);
+        int count = st.KCELL(COUNT, C);
         double S = 0.0;
-        for (int L = 1; L <= g.NSPEC; ++L) S += sm.FSUM(1, C, L);
+        for (int L = 1; L <= g.NSPEC; ++L) S += sm.FSUM(F_WEIGHT, C, L);
         double nbar;
         if (ck.NSAMPL < 1 || S <= 1.0) {
             nbar = count;
-            if (weighted) nbar *= std::max(1.0, static_cast<double>(RCELL(3, C)) / pb.RWREF);
+            if (weighted) nbar *= std::max(1.0, static_cast<double>(RCELL(CENTROID_Y, C)) / pb.RWREF);
         } else {
             nbar = S / ck.NSAMPL;
         }
 
         // Number of pairs to select (no-time-counter), the fraction carried over.
-        double ns = RCELL(12, C);
-        if (RCELL(1, C) > 0.0f)
-            ns += count * 0.5 * nbar * static_cast<double>(pb.FNUM) * RCELL(11, C) * dt / RCELL(1, C);
+        double ns = RCELL(PAIR_REMAINDER, C);
+        if (RCELL(VOLUME, C) > 0.0f)
+            ns += count * 0.5 * nbar * static_cast<double>(pb.FNUM) * RCELL(MAX_SIGMA_CR, C) * dt / RCELL(VOLUME, C);
         if (ns < 0.0) ns = 0.0;
         int npairs = static_cast<int>(ns);
-        RCELL(12, C) = static_cast<float>(ns - npairs);
+        RCELL(PAIR_REMAINDER, C) = static_cast<float>(ns - npairs);
         if (count < 2 || npairs == 0) {
-            RCELL(12, C) += static_cast<float>(npairs);
+            RCELL(PAIR_REMAINDER, C) += static_cast<float>(npairs);
             continue;
         }
 
         int nsc = make_subcells(r, C);
-        int off = st.KCELL(1, C);
+        int off = st.KCELL(OFFSET, C);
         for (int sel = 0; sel < npairs; ++sel) {
             // First molecule: random in the cell, never one marked by a reaction.
             int k = 0, L = 0;
             bool found = false;
             for (int tries = 0; tries < 100 + 10 * count; ++tries) {
-                k = random_index(r, st.KCELL(2, C)) + off + 1;
+                k = random_index(r, st.KCELL(COUNT, C)) + off + 1;
                 L = st.MREF(k);
-                if (!reacting || (st.MIND(2, L) > 0 && st.MIND(1, L) > 0)) {
+                if (!reacting || (st.MIND(CELL, L) > 0 && st.MIND(SLOT, L) > 0)) {
                     found = true;
                     break;
                 }
             }
             if (!found) {
-                RCELL(12, C) += 1.0f;
+                RCELL(PAIR_REMAINDER, C) += 1.0f;
                 continue;
             }
 
@@ -193,11 +193,11 @@ void collide_cells(Run& r) {
             if (nsc <= 1) {
                 for (int t = 0; t < 20 && M == L; ++t) M = st.MREF(random_index(r, count) + off + 1);
             } else {
-                int s = st.IPS(2, k - off);
-                int cs = st.ISCH(2, s);
+                int s = st.IPS(SUBCELL, k - off);
+                int cs = st.ISCH(SUB_COUNT, s);
                 if (cs >= 2) {
                     for (int t = 0; t < 10 && M == L; ++t)
-                        M = st.IPS(3, st.IPS(1, random_index(r, cs) + st.ISCH(1, s) + 1));
+                        M = st.IPS(MOLECULE, st.IPS(SORTED_SLOT, random_index(r, cs) + st.ISCH(SUB_START, s) + 1));
                 } else {
                     M = ring_partner<8>(r, s, L, DX8, DY8);
                     if (M == L) M = ring_partner<16>(r, s, L, DX16, DY16);
@@ -206,12 +206,12 @@ void collide_cells(Run& r) {
             }
 
             // Relative velocity; a pair at rest relative to each other returns its selection.
-            float* vL = &st.MVEL(1, L);
-            float* vM = &st.MVEL(1, M);
+            float* vL = &st.MVEL(VEL_U, L);
+            float* vM = &st.MVEL(VEL_U, M);
             float c0 = vL[0] - vM[0], c1 = vL[1] - vM[1], c2 = vL[2] - vM[2];
             float cr2 = c0 * c0 + c1 * c1 + c2 * c2;
             if (cr2 <= 1.0e-6f) {
-                RCELL(12, C) += 1.0f;
+                RCELL(PAIR_REMAINDER, C) += 1.0f;
                 continue;
             }
             float cr = std::sqrt(cr2);
@@ -220,8 +220,8 @@ void collide_cells(Run& r) {
             int Ls = 1, Ms = 1;
             PairData p = single;
             if constexpr (MULTI) {
-                Ls = st.MIND(3, L);
-                Ms = st.MIND(3, M);
+                Ls = st.MIND(SPECIES, L);
+                Ms = st.MIND(SPECIES, M);
                 if (reacting) {
                     Ls = std::abs(Ls);
                     Ms = std::abs(Ms);
@@ -231,14 +231,14 @@ void collide_cells(Run& r) {
 
             // Variable hard sphere acceptance against the largest sigma*c_r so far.
             float sigc = p.scale * cr * std::pow(p.base / cr2, p.expo);
-            if (sigc > RCELL(11, C)) RCELL(11, C) = sigc;
-            if (!(random(r) < sigc / RCELL(11, C))) continue;
+            if (sigc > RCELL(MAX_SIGMA_CR, C)) RCELL(MAX_SIGMA_CR, C) = sigc;
+            if (!(random(r) < sigc / RCELL(MAX_SIGMA_CR, C))) continue;
 
             // Collision counters and the separation of the partners.
             ck.CCOLL += 1.0;
             sm.CNCOL(C) += 1.0;
-            double sx = static_cast<double>(st.MPOS(1, L)) - st.MPOS(1, M);
-            double sy = static_cast<double>(st.MPOS(2, L)) - st.MPOS(2, M);
+            double sx = static_cast<double>(st.MPOS(POS_X, L)) - st.MPOS(POS_X, M);
+            double sy = static_cast<double>(st.MPOS(POS_Y, L)) - st.MPOS(POS_Y, M);
             sm.CSEP(C) += std::sqrt(sx * sx + sy * sy);
             if constexpr (MULTI) {
                 sm.CPAIR(Ls, Ms) += 1.0;
@@ -248,8 +248,8 @@ void collide_cells(Run& r) {
             // Mass fractions and the centre-of-mass velocity.
             float muL = 0.5f, muM = 0.5f;
             if constexpr (MULTI) {
-                muL = p.mr / g.SPROP(4, Ms);
-                muM = p.mr / g.SPROP(4, Ls);
+                muL = p.mr / g.SPROP(MASS, Ms);
+                muM = p.mr / g.SPROP(MASS, Ls);
             }
             float vcm[3] = {muL * vL[0] + muM * vM[0], muL * vL[1] + muM * vM[1], muL * vL[2] + muM * vM[2]};
 
@@ -259,14 +259,14 @@ void collide_cells(Run& r) {
                 reacted = react(r, C, L, M, Ls, Ms, cr2, cr, vcm, muL, muM);
                 if (reacted) {
                     p = pair_data(g, Ls, Ms);
-                    vL = &st.MVEL(1, L);
-                    vM = &st.MVEL(1, M);
+                    vL = &st.MVEL(VEL_U, L);
+                    vM = &st.MVEL(VEL_U, M);
                 }
             }
 
             // Exchange of internal energy, first molecule L, then M.
             if constexpr (ROT) {
-                if (g.SROT(1, Ls) > 0 || g.SROT(1, Ms) > 0) {
+                if (g.SROT(ROT_DOF, Ls) > 0 || g.SROT(ROT_DOF, Ms) > 0) {
                     float ec = 0.5f * p.mr * cr2;
                     exchange_internal(r, L, Ls, Ms, p.omega, reacted, ec);
                     exchange_internal(r, M, Ms, Ls, p.omega, reacted, ec);
@@ -293,9 +293,9 @@ void collide_cells(Run& r) {
     // Dissociation products of this step join the lists of their cells.
     if (reacting) {
         for (int N = 1; N <= st.NMOL; ++N) {
-            if (st.MIND(2, N) >= 0) continue;
-            st.MIND(2, N) = -st.MIND(2, N);
-            add_to_cell(r, st.MIND(2, N), N);
+            if (st.MIND(CELL, N) >= 0) continue;
+            st.MIND(CELL, N) = -st.MIND(CELL, N);
+            add_to_cell(r, st.MIND(CELL, N), N);
         }
     }
 }
