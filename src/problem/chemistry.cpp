@@ -124,15 +124,15 @@ void set_reaction_constants(Run& r) {
         // collision twice over the ordered pairs, hence the symmetry factor.
         float eps = A == B ? 2.0f : 1.0f;
         float c = eps * SQRTPI * lambda * std::pow(tref, eta) / (2.0f * sigref);
-        c = c * 1.0e-10f * std::sqrt(mr / (BOLTZ2 * tref));
+        c = c * PRE_EXP_SCALE * std::sqrt(mr / (BOLTZ2 * tref));
 
         if (g.RNPROD(MOL_A, N) + g.RNPROD(MOL_B, N) < 2) {
             // Recombination: probability constant per third-body encounter.
-            float a = std::max(eta + 1.5f, 1.0e-6f);
+            float a = std::max(eta + 1.5f, MIN_GAMMA_ARGUMENT);
             g.RDATA(REAC_CONST, N) = c * gamma(2.5f - wbar) / gamma(a);
         } else {
             // Dissociation or exchange: steric factor constant of the collision-energy model.
-            float a = std::max(eta + dof + 1.5f, 1.0e-6f);
+            float a = std::max(eta + dof + 1.5f, MIN_GAMMA_ARGUMENT);
             g.RDATA(REAC_CONST, N) =
                 c * gamma(dof + 2.5f - wbar) / (std::pow(BOLTZ * tref, eta - 1.0f + wbar) * gamma(a));
         }

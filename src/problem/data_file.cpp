@@ -77,7 +77,7 @@ void points_from_segments(RecordReader& in, Problem& p, Summary& out, int s, int
         if (t != 1) {
             R = std::sqrt((xs - xc) * (xs - xc) + (ys - yc) * (ys - yc));
             float ratio = std::sqrt((xe - xc) * (xe - xc) + (ye - yc) * (ye - yc)) / R;
-            if (!(ratio >= 0.999f && ratio <= 1.001f))
+            if (!(ratio >= 1.0f - ARC_RADIUS_TOL && ratio <= 1.0f + ARC_RADIUS_TOL))
                 in.fail("Line " + num(s) + " arc segment " + num(k) + " ends are not on circle centered at " +
                         fmt::free(xc) + " " + fmt::free(yc));
             ts = angle_about(xs, ys, xc, yc);
@@ -108,7 +108,7 @@ void points_from_segments(RecordReader& in, Problem& p, Summary& out, int s, int
         // Lines at equal spacing; arcs at equal angles in their own direction,
         // a full circle when the end meets the start.
         const float d = te - ts;
-        const bool closes = std::fabs(d) < 1.0e-8f;
+        const bool closes = std::fabs(d) < ARC_CLOSED_ANGLE;
         for (int j = 1; j <= m; ++j) {
             const float fj = static_cast<float>(j), fm = static_cast<float>(m);
             float x, y;
@@ -504,8 +504,9 @@ void read_records(RecordReader& in, Run& r, Summary& out) {
     if (p.NMVMCT < 1) in.fail("the molecule moves per mean collision time must be at least 1");
     out << "There are" << p.NMVMCT << " molecule moves each mean collision time", out.end();
     r.store.MNM = in.integer("the maximum number of molecules");
-    if (r.store.MNM < 1 || r.store.MNM > 300000000)
-        in.fail("the maximum number of molecules must lie between 1 and 300000000, found " + num(r.store.MNM));
+    if (r.store.MNM < 1 || r.store.MNM > MAX_MOLECULES)
+        in.fail("the maximum number of molecules must lie between 1 and " + num(MAX_MOLECULES) + ", found " +
+                num(r.store.MNM));
     out << "The maximum number of molecules is" << r.store.MNM, out.end();
 }
 

@@ -193,9 +193,9 @@ void correct_vibrational_modes(Run& r) {
 }
 
 PresetChoice choose_preset(float T0, float PCTO) {
-    if (T0 >= 3000.0f) return {4, "A five-species real gas model is employed"};
-    if (T0 >= 1200.0f) return {6, "A three-species gas with vibration is employed"};
-    if (PCTO < 0.0001f) return {1, "A two-species ideal gas model is employed"};
+    if (T0 >= T0_REACTING) return {4, "A five-species real gas model is employed"};
+    if (T0 >= T0_VIBRATING) return {6, "A three-species gas with vibration is employed"};
+    if (PCTO < MIN_PCTO) return {1, "A two-species ideal gas model is employed"};
     return {7, "A three-species ideal gas model is employed"};
 }
 
@@ -217,7 +217,8 @@ void build_pair_table(Run& r) {
             g.SPAIR(INV_GAMMA, L, M) = 1.0f / gamma(2.5f - g.SPAIR(MEAN_VISC, L, M));
             // Rotational relaxation probability from the two collision numbers.
             float zL = static_cast<float>(g.SROT(ZROT, L)), zM = static_cast<float>(g.SROT(ZROT, M));
-            g.SPAIR(ROT_PROB, L, M) = (zL > 1.0e-5f || zM > 1.0e-5f) ? 2.0f / (zL + zM) : 0.0f;
+            bool rotates = zL > ZERO_COLLISION_NUMBER || zM > ZERO_COLLISION_NUMBER;
+            g.SPAIR(ROT_PROB, L, M) = rotates ? 2.0f / (zL + zM) : 0.0f;
             // The pair (M, L) is the same pair, bit for bit.
             for (int k = 1; k <= 7; ++k) g.SPAIR(k, M, L) = g.SPAIR(k, L, M);
         }
