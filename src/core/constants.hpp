@@ -24,6 +24,41 @@ constexpr float GTOL_FACTOR = 3.0e-5f;
 
 
 // ---- Named tolerances: collisions, sampling and results ---------------------
+// A random index INT((n - INDEX_MARGIN) R) of 0..n-1: the margin keeps the product
+// below n for any draw R below 1, whatever its rounding.
+constexpr double INDEX_MARGIN = 0.0001;
+// Draws of a first molecule not marked by a reaction: FIRST_TRIES +
+// FIRST_TRIES_PER_MOLECULE per molecule of the cell fail only when almost all are marked.
+constexpr int FIRST_TRIES = 100;
+constexpr int FIRST_TRIES_PER_MOLECULE = 10;
+// Draws of a partner other than the first molecule from a cell without sub-cells,
+// and from a sub-cell of two or more: all of them give the first molecule again
+// with a chance of at most 2^-20 and 2^-10, and the selection is then returned.
+constexpr int CELL_PARTNER_DRAWS = 20;
+constexpr int SUBCELL_PARTNER_DRAWS = 10;
+// Squared relative speed [m2/s2] at or below which a pair counts as at rest: its
+// collision would change nothing, and at zero speed sigma*c_r is 0 x infinity.
+constexpr float PAIR_AT_REST_CR2 = 1.0e-6f;
+// A sampled weight of the cell at or below this is no sample yet: the pair count
+// then uses the molecules present.
+constexpr double MIN_SAMPLED_WEIGHT = 1.0;
+// Exponent above which a Boltzmann factor e^-x counts as zero: e^-50 is 2e-22 of
+// one, and e^50 stays far below the single precision limit (e^88).
+constexpr float EXP_LIMIT = 50.0f;
+// Vibrational collision number whose exponent passes EXP_LIMIT: a mode that slow
+// practically never relaxes.
+constexpr float VIB_ZV_NEVER = 1.0e7f;
+// Passes of the temperature that shares a collision's energy with a vibrational
+// mode, each with the mode's degrees of freedom at the previous temperature.
+constexpr int COLLISION_TEMP_PASSES = 3;
+// Highest vibrational level a collision gives: a level is stored in one byte.
+constexpr int MAX_VIB_LEVEL = 127;
+// Added to the highest level nmax before a random level is truncated: every level
+// 0..nmax can be drawn, nmax + 1 never.
+constexpr float LEVEL_ROUND = 0.99999f;
+// Exponent of the energy-fraction density below which it counts as zero, leaving
+// a single power factor instead of a division by it.
+constexpr float LB_EXPONENT_ZERO = 1.0e-6f;
 
 
 // ---- Named tolerances: problem data and set-up ------------------------------
