@@ -59,6 +59,31 @@ constexpr float LEVEL_ROUND = 0.99999f;
 // Exponent of the energy-fraction density below which it counts as zero, leaving
 // a single power factor instead of a division by it.
 constexpr float LB_EXPONENT_ZERO = 1.0e-6f;
+// Degrees of freedom summed on an adiabatic element below which it has no
+// temperature: every hit adds at least four, so this means no hit.
+constexpr double MIN_ADIABATIC_DOF = 0.1;
+// Molecule samples a cell needs for a translational temperature (more than one);
+// until then it shows UNSAMPLED_TTR [K].
+constexpr double MIN_TTR_SAMPLES = 1.0;
+constexpr double UNSAMPLED_TTR = 1.0;
+// Molecule samples above which a cell has a flow angle: counts are whole, so at least one.
+constexpr double MIN_ANGLE_SAMPLES = 0.5;
+// Weighted rotational degrees of freedom below which a cell has no rotational temperature.
+constexpr double MIN_ROT_DOF_SUM = 0.01;
+// Passes of a cell's vibrational temperature, each averaging the last value with
+// the one the degrees of freedom at it give.
+constexpr int VIB_TEMP_PASSES = 6;
+// Effective vibrational degrees of freedom per molecule below which the modes count as frozen.
+constexpr double MIN_VIB_DOF = 0.001;
+// Vibrational temperature [K] at or below which it is zero.
+constexpr double MIN_VIB_TEMPERATURE = 1.0e-6;
+// A vibrational temperature above this multiple of the translational one has not
+// settled and is shown as zero.
+constexpr double MAX_VIB_TTR_RATIO = 10.0;
+// Collisions a cell's sample needs for a mean collision time and separation;
+// with fewer the collision time is NO_COLLISION_TIME [s].
+constexpr double MIN_SAMPLED_COLLISIONS = 2.0;
+constexpr double NO_COLLISION_TIME = 1.0e10;
 
 
 // ---- Named tolerances: problem data and set-up ------------------------------
@@ -92,5 +117,8 @@ constexpr float REF_DIAMETER = 4.0e-10f;           // molecular diameter of the 
 constexpr float T0_VIBRATING = 1200.0f;            // stagnation temperature [K] from which the set-up's air vibrates
 constexpr float T0_REACTING = 3000.0f;             // stagnation temperature [K] from which the set-up's air reacts
 constexpr float PRE_EXP_SCALE = 1.0e-10f;          // reaction data give 1e10 x the pre-exponential parameter
+constexpr double SQRT_8_3PI = 0.92132;             // sqrt(8 / (3 pi)): mean thermal speed / rms thermal speed
+constexpr double DEG_PER_RAD = 180.0 / 3.1415927;  // degrees per radian
+constexpr double TWO_BY_BOLTZD = 2.0 / BOLTZD;     // 2/k [K/J]: temperature of an energy per two degrees of freedom
 
 }  // namespace vorta
