@@ -180,6 +180,7 @@ bool cell_properties(Run& r, int C) {
     const Table<float, 2>& RCELL = r.grid.RCELL;
     int nspec = g.NSPEC;
 
+    // Centroid; a cell outside the flow-disturbance boundary holds the stream.
     VAR(V_X, C) = RCELL(CENTROID_X, C);
     VAR(V_Y, C) = RCELL(CENTROID_Y, C);
     if (RCELL(VOLUME, C) <= 0.0f) {
