@@ -24,7 +24,7 @@ constexpr int DY16[17] = {0, 0, 1, 2, 2, 2, 2, 2, 1, 0, -1, -2, -2, -2, -2, -2, 
 
 // A random index 0 .. count-1.
 inline int random_index(Run& r, int count) {
-    return static_cast<int>((static_cast<double>(count) - 0.0001) * static_cast<double>(random(r)));
+    return static_cast<int>((static_cast<double>(count) - INDEX_MARGIN) * static_cast<double>(random(r)));
 }
 
 // Partner of molecule L, alone in sub-cell s, from the first occupied sub-cell of
@@ -34,18 +34,18 @@ int ring_partner(Run& r, int s, int L, const int (&dx)[RING + 1], const int (&dy
     const Store& st = r.store;
     int nsc = st.NSC;
     int M = L;
-    int start = static_cast<int>((static_cast<float>(RING) - 0.0001f) * random(r)) + 1;
+    int start = static_cast<int>((static_cast<float>(RING) - static_cast<float>(INDEX_MARGIN)) * random(r)) + 1;
     for (int j = 0; j <= RING && M == L; ++j) {
         int i = start + j;
         if (i > RING) i -= RING;
-        int col = st.ISUBRC(2, s) + dx[i];
-        int row = st.ISUBRC(1, s) + dy[i];
+        int col = st.ISUBRC(SUB_COLUMN, s) + dx[i];
+        int row = st.ISUBRC(SUB_ROW, s) + dy[i];
         if (col < 1 || col > nsc || row < 1 || row > nsc) continue;
         int t = (row - 1) * nsc + col;
-        int cnt = st.ISCH(2, t);
+        int cnt = st.ISCH(SUB_COUNT, t);
         if (cnt <= 0) continue;
-        int q = cnt == 1 ? st.ISCH(1, t) : random_index(r, cnt) + st.ISCH(1, t);
-        M = st.IPS(3, st.IPS(1, q + 1));
+        int q = cnt == 1 ? st.ISCH(SUB_START, t) : random_index(r, cnt) + st.ISCH(SUB_START, t);
+        M = st.IPS(MOLECULE, st.IPS(SORTED_SLOT, q + 1));
     }
     return M;
 }
@@ -62,13 +62,40 @@ struct PairData {
 
 inline PairData pair_data(const Gas& g, int Ls, int Ms) {
     PairData p;
-    p.mr = g.SPAIR(1, Ls, Ms);
-    p.scale = g.SPAIR(2, Ls, Ms) * g.SPAIR(6, Ls, Ms);
-    p.base = BOLTZ2 * g.SPAIR(5, Ls, Ms) / p.mr;
-    p.omega = g.SPAIR(3, Ls, Ms);
+    p.mr = g.SPAIR(REDUCED_MASS, Ls, Ms);
+    p.scale = g.SPAIR(CROSS_SECTION, Ls, Ms) * g.SPAIR(INV_GAMMA, Ls, Ms);
+    p.base = BOLTZ2 * g.SPAIR(MEAN_TREF, Ls, Ms) / p.mr;
+    p.omega = g.SPAIR(MEAN_VISC, Ls, Ms);
     p.expo = p.omega - 0.5f;
-    p.prot = g.SPAIR(7, Ls, Ms);
+    p.prot = g.SPAIR(ROT_PROB, Ls, Ms);
     return p;
+}
+
+// Vibrational collision number of a mode of characteristic temperature theta [K]
+// and constants c1, c2, in a collision of energy ec [J] that makes et [J]
+// available together with the mode's energy; omega of the pair.
+inline float vib_collision_number(float theta, float c1, float c2, float ec, float et, float omega) {
+    if (!(c2 > 0.0f)) return c1;
+    // Temperature of the collision, the energy shared with the mode's effective degrees of freedom.
+    float t = ec / ((2.5f - omega) * BOLTZ);
+    for (int i = 0; i < COLLISION_TEMP_PASSES; ++i) {
+        float x = theta / t;
+        float zeta = x < EXP_LIMIT ? 2.0f * x / std::expm1(x) : 0.0f;
+        t = et / ((0.5f * zeta + 2.5f - omega) * BOLTZ);
+    }
+    float y = c2 * std::pow(t, -1.0f / 3.0f);
+    return y < EXP_LIMIT ? (c1 / std::pow(t, omega)) * std::exp(y) : VIB_ZV_NEVER;
+}
+
+// New level of a mode of characteristic temperature theta [K], drawn from the
+// equilibrium distribution at the available energy et [J]; ev [J] is its energy.
+inline int new_vib_level(Run& r, float theta, float et, float omega, float& ev) {
+    int nmax = static_cast<int>(et / (BOLTZ * theta));
+    for (;;) {
+        int lev = std::min(MAX_VIB_LEVEL, static_cast<int>((static_cast<float>(nmax) + LEVEL_ROUND) * random(r)));
+        ev = static_cast<float>(lev) * BOLTZ * theta;
+        if (ev < et && random(r) < std::pow(1.0f - ev / et, 1.5f - omega)) return lev;
+    }
 }
 
 // Serial Larsen-Borgnakke exchange between the collision energy ec [J] and the
@@ -82,46 +109,245 @@ void exchange_internal(Run& r, int P, int s, int o, float omega, bool reacted, f
     if (g.MAXVIB > 0) {
         for (int v = 1; v <= g.NVIBM(s); ++v) {
             float theta = g.VIBT(v, s);
-            float c1 = g.VIBC(1, v, s), c2 = g.VIBC(2, v, s);
             std::uint8_t& level = st.MVIB(v, P);
             float ev = static_cast<float>(level) * BOLTZ * theta;
             float et = ec + ev;
-            // Vibrational collision number at the temperature of the collision.
-            float zv;
-            if (c2 > 0.0f) {
-                float t = ec / ((2.5f - omega) * BOLTZ);
-                for (int i = 0; i < 3; ++i) {
-                    float x = theta / t;
-                    float zeta = x < 50.0f ? 2.0f * x / std::expm1(x) : 0.0f;
-                    t = et / ((0.5f * zeta + 2.5f - omega) * BOLTZ);
-                }
-                float y = c2 * std::pow(t, -1.0f / 3.0f);
-                zv = y < 50.0f ? (c1 / std::pow(t, omega)) * std::exp(y) : 1.0e7f;
-            } else {
-                zv = c1;
-            }
+            float zv = vib_collision_number(theta, g.VIBC(VIB_C1, v, s), g.VIBC(VIB_C2, v, s), ec, et, omega);
             if (!reacted && !(random(r) < 1.0f / zv)) continue;
-            // New level from the equilibrium distribution at the available energy.
-            int nmax = static_cast<int>(et / (BOLTZ * theta));
-            int lev;
-            for (;;) {
-                lev = std::min(127, static_cast<int>((static_cast<float>(nmax) + 0.99999f) * random(r)));
-                ev = static_cast<float>(lev) * BOLTZ * theta;
-                if (ev < et && random(r) < std::pow(1.0f - ev / et, 1.5f - omega)) break;
-            }
-            level = static_cast<std::uint8_t>(lev);
+            level = static_cast<std::uint8_t>(new_vib_level(r, theta, et, omega, ev));
             ec = et - ev;
         }
     }
 
     // Rotation: continuous energy, with the pair's relaxation probability.
-    int zrot = g.SROT(1, s);
-    if (zrot > 0 && (reacted || random(r) < g.SPAIR(7, s, o))) {
-        float et = st.MVEL(4, P) + ec;
+    int zrot = g.SROT(ROT_DOF, s);
+    if (zrot > 0 && (reacted || random(r) < g.SPAIR(ROT_PROB, s, o))) {
+        float et = st.MVEL(EROT, P) + ec;
         float f = zrot == 2 ? 1.0f - std::pow(random(r), 1.0f / (2.5f - omega))
                             : lb_ratio(r, 0.5f * static_cast<float>(zrot) - 1.0f, 1.5f - omega);
-        st.MVEL(4, P) = f * et;
-        ec = et - st.MVEL(4, P);
+        st.MVEL(EROT, P) = f * et;
+        ec = et - st.MVEL(EROT, P);
+    }
+}
+
+// The cell whose pairs are being selected.
+struct CellPairs {
+    int C;      // flow cell
+    int count;  // molecules listed in it
+    int off;    // its block starts at MREF slot off + 1
+    int nsc;    // sub-cells along each side (<= 1: none)
+};
+
+// Advances the time of cell C by its whole interval dt [s] when the flow time
+// has run more than half an interval ahead of it; false when the cell waits.
+inline bool advance_cell_time(Table<float, 2>& RCELL, int C, float tflow, float& dt) {
+    if (tflow - RCELL(CELL_TIME, C) <= RCELL(HALF_INTERVAL, C)) return false;
+    dt = 2.0f * RCELL(HALF_INTERVAL, C);
+    RCELL(CELL_TIME, C) += dt;
+    return true;
+}
+
+// Mean number of molecules in cell C, which holds `count`: the sampled mean when
+// there is a sample, else the present number (times the radial weight of the
+// centroid in axially symmetric flow with weighting).
+inline double mean_molecules(const Run& r, int C, int count, bool weighted) {
+    double S = 0.0;
+    for (int L = 1; L <= r.gas.NSPEC; ++L) S += r.sums.FSUM(F_WEIGHT, C, L);
+    if (r.clock.NSAMPL >= 1 && !(S <= MIN_SAMPLED_WEIGHT)) return S / r.clock.NSAMPL;
+    double nbar = count;
+    if (weighted) nbar *= std::max(1.0, static_cast<double>(r.grid.RCELL(CENTROID_Y, C)) / r.prob.RWREF);
+    return nbar;
+}
+
+// Number of pairs to select in cell C over the interval dt [s] by the
+// no-time-counter scheme; the fraction of a pair left over stays in the cell record.
+inline int pairs_to_select(Run& r, int C, int count, double nbar, float dt) {
+    Table<float, 2>& RCELL = r.grid.RCELL;
+    double ns = RCELL(PAIR_REMAINDER, C);
+    if (RCELL(VOLUME, C) > 0.0f)
+        ns += count * 0.5 * nbar * static_cast<double>(r.prob.FNUM) * RCELL(MAX_SIGMA_CR, C) * dt / RCELL(VOLUME, C);
+    if (ns < 0.0) ns = 0.0;
+    int npairs = static_cast<int>(ns);
+    RCELL(PAIR_REMAINDER, C) = static_cast<float>(ns - npairs);
+    return npairs;
+}
+
+// First molecule of a pair: a random one of the cell, never one that a reaction
+// of this step has marked. Sets its slot k and number L; false when none was found.
+inline bool first_molecule(Run& r, const CellPairs& cp, bool reacting, int& k, int& L) {
+    const Store& st = r.store;
+    for (int tries = 0; tries < FIRST_TRIES + FIRST_TRIES_PER_MOLECULE * cp.count; ++tries) {
+        k = random_index(r, st.KCELL(COUNT, cp.C)) + cp.off + 1;
+        L = st.MREF(k);
+        if (!reacting || (st.MIND(CELL, L) > 0 && st.MIND(SLOT, L) > 0)) return true;
+    }
+    return false;
+}
+
+// Partner of molecule L, alone in sub-cell s: from the nearest occupied ring of
+// sub-cells around it, else from the whole cell.
+int lone_partner(Run& r, const CellPairs& cp, int s, int L) {
+    int M = ring_partner<8>(r, s, L, DX8, DY8);
+    if (M == L) M = ring_partner<16>(r, s, L, DX16, DY16);
+    while (M == L) M = r.store.MREF(random_index(r, cp.count) + cp.off + 1);
+    return M;
+}
+
+// Partner of molecule L in slot k: another molecule of its sub-cell, else of the
+// nearest occupied ring of sub-cells around it, else of the whole cell. Forced
+// inline: the compiler would otherwise call it for every selection.
+[[gnu::always_inline]] inline int partner(Run& r, const CellPairs& cp, int k, int L) {
+    const Store& st = r.store;
+    int M = L;
+    if (cp.nsc <= 1) {
+        for (int t = 0; t < CELL_PARTNER_DRAWS && M == L; ++t) M = st.MREF(random_index(r, cp.count) + cp.off + 1);
+        return M;
+    }
+    int s = st.IPS(SUBCELL, k - cp.off);
+    int cs = st.ISCH(SUB_COUNT, s);
+    if (cs < 2) return lone_partner(r, cp, s, L);
+    for (int t = 0; t < SUBCELL_PARTNER_DRAWS && M == L; ++t)
+        M = st.IPS(MOLECULE, st.IPS(SORTED_SLOT, random_index(r, cs) + st.ISCH(SUB_START, s) + 1));
+    return M;
+}
+
+// Squared relative speed [m2/s2] of molecules with velocities vL and vM [m/s].
+inline float relative_speed_sq(const float* vL, const float* vM) {
+    float c0 = vL[0] - vM[0], c1 = vL[1] - vM[1], c2 = vL[2] - vM[2];
+    return c0 * c0 + c1 * c1 + c2 * c2;
+}
+
+// Species Ls, Ms of molecules L and M and the constants of their pair; in a
+// reacting gas the sign that marks a molecule of this step is dropped.
+template <bool MULTI>
+inline PairData pair_species(const Run& r, bool reacting, const PairData& single, int L, int M, int& Ls, int& Ms) {
+    if constexpr (MULTI) {
+        Ls = r.store.MIND(SPECIES, L);
+        Ms = r.store.MIND(SPECIES, M);
+        if (reacting) {
+            Ls = std::abs(Ls);
+            Ms = std::abs(Ms);
+        }
+        return pair_data(r.gas, Ls, Ms);
+    } else {
+        return single;
+    }
+}
+
+// Variable hard sphere acceptance of a pair of relative speed cr [m/s]: it
+// collides with probability sigma*c_r over the largest value found in cell C so
+// far, which it raises when it exceeds it.
+inline bool accept(Run& r, int C, const PairData& p, float cr, float cr2) {
+    float& maxsc = r.grid.RCELL(MAX_SIGMA_CR, C);
+    float sigc = p.scale * cr * std::pow(p.base / cr2, p.expo);
+    if (sigc > maxsc) maxsc = sigc;
+    return random(r) < sigc / maxsc;
+}
+
+// Counts the collision of L and M (species Ls, Ms) in the run, the cell and the
+// species pair (both ways), and adds their separation [m] to the cell's sum.
+template <bool MULTI>
+inline void count_collision(Run& r, int C, int L, int M, int Ls, int Ms) {
+    const Store& st = r.store;
+    Sums& sm = r.sums;
+    r.clock.CCOLL += 1.0;
+    sm.CNCOL(C) += 1.0;
+    double sx = static_cast<double>(st.MPOS(POS_X, L)) - st.MPOS(POS_X, M);
+    double sy = static_cast<double>(st.MPOS(POS_Y, L)) - st.MPOS(POS_Y, M);
+    sm.CSEP(C) += std::sqrt(sx * sx + sy * sy);
+    if constexpr (MULTI) {
+        sm.CPAIR(Ls, Ms) += 1.0;
+        sm.CPAIR(Ms, Ls) += 1.0;
+    }
+}
+
+// Internal energy exchange, first molecule L, then M, when either rotates; the
+// relative speed cr [m/s] then carries the translational energy that remains.
+inline void exchange_pair(Run& r, int L, int M, int Ls, int Ms, const PairData& p, bool reacted, float cr2, float& cr) {
+    const Gas& g = r.gas;
+    if (g.SROT(ROT_DOF, Ls) <= 0 && g.SROT(ROT_DOF, Ms) <= 0) return;
+    float ec = 0.5f * p.mr * cr2;
+    exchange_internal(r, L, Ls, Ms, p.omega, reacted, ec);
+    exchange_internal(r, M, Ms, Ls, p.omega, reacted, ec);
+    cr = std::sqrt(2.0f * ec / p.mr);
+}
+
+// Post-collision velocities vL, vM [m/s] of molecules of mass fractions muL, muM:
+// the relative velocity keeps its speed cr and takes an isotropic direction about
+// the centre-of-mass velocity vcm.
+inline void scatter(Run& r, float* vL, float* vM, const float (&vcm)[3], float muL, float muM, float cr) {
+    float B = 2.0f * random(r) - 1.0f;
+    float A = std::sqrt(1.0f - B * B);
+    float phi = TWOPI * random(r);
+    float d0 = B * cr, d1 = A * std::cos(phi) * cr, d2 = A * std::sin(phi) * cr;
+    vL[0] = vcm[0] + muM * d0;
+    vL[1] = vcm[1] + muM * d1;
+    vL[2] = vcm[2] + muM * d2;
+    vM[0] = vcm[0] - muL * d0;
+    vM[1] = vcm[1] - muL * d1;
+    vM[2] = vcm[2] - muL * d2;
+}
+
+// One selection in a cell: a first molecule and its partner, collided when the
+// pair is accepted. A selection that finds no pair goes back to the remainder.
+template <bool MULTI, bool ROT>
+inline void select_pair(Run& r, const CellPairs& cp, bool reacting, const PairData& single) {
+    const Gas& g = r.gas;
+    Store& st = r.store;
+
+    // A pair of near neighbours that are not at rest relative to each other.
+    int k = 0, L = 0;
+    if (!first_molecule(r, cp, reacting, k, L)) {
+        r.grid.RCELL(PAIR_REMAINDER, cp.C) += 1.0f;
+        return;
+    }
+    int M = partner(r, cp, k, L);
+    float* vL = &st.MVEL(VEL_U, L);
+    float* vM = &st.MVEL(VEL_U, M);
+    float cr2 = relative_speed_sq(vL, vM);
+    if (cr2 <= PAIR_AT_REST_CR2) {
+        r.grid.RCELL(PAIR_REMAINDER, cp.C) += 1.0f;
+        return;
+    }
+    float cr = std::sqrt(cr2);
+
+    // Its species and constants, and the acceptance.
+    int Ls = 1, Ms = 1;
+    PairData p = pair_species<MULTI>(r, reacting, single, L, M, Ls, Ms);
+    if (!accept(r, cp.C, p, cr, cr2)) return;
+    count_collision<MULTI>(r, cp.C, L, M, Ls, Ms);
+
+    // Mass fractions and the centre-of-mass velocity.
+    float muL = 0.5f, muM = 0.5f;
+    if constexpr (MULTI) {
+        muL = p.mr / g.SPROP(MASS, Ms);
+        muM = p.mr / g.SPROP(MASS, Ls);
+    }
+    float vcm[3] = {muL * vL[0] + muM * vM[0], muL * vL[1] + muM * vM[1], muL * vL[2] + muM * vM[2]};
+
+    // Reactions may change the pair, its species and its energy.
+    bool reacted = false;
+    if (reacting) {
+        reacted = react(r, cp.C, L, M, Ls, Ms, cr2, cr, vcm, muL, muM);
+        if (reacted) {
+            p = pair_data(g, Ls, Ms);
+            vL = &st.MVEL(VEL_U, L);
+            vM = &st.MVEL(VEL_U, M);
+        }
+    }
+
+    // Internal energy, then the new velocities.
+    if constexpr (ROT) exchange_pair(r, L, M, Ls, Ms, p, reacted, cr2, cr);
+    scatter(r, vL, vM, vcm, muL, muM, cr);
+}
+
+// Dissociation products of this step (cell stored negated) join the lists of their cells.
+inline void list_new_products(Run& r) {
+    Store& st = r.store;
+    for (int N = 1; N <= st.NMOL; ++N) {
+        if (st.MIND(CELL, N) >= 0) continue;
+        st.MIND(CELL, N) = -st.MIND(CELL, N);
+        add_to_cell(r, st.MIND(CELL, N), N);
     }
 }
 
@@ -129,175 +355,31 @@ void exchange_internal(Run& r, int P, int s, int o, float omega, bool reacted, f
 // species row; ROT: molecules carry a rotational energy.
 template <bool MULTI, bool ROT>
 void collide_cells(Run& r) {
-    const Gas& g = r.gas;
-    const Problem& pb = r.prob;
-    Store& st = r.store;
-    Clock& ck = r.clock;
-    Sums& sm = r.sums;
     Table<float, 2>& RCELL = r.grid.RCELL;
-    const bool reacting = g.NREAC > 0;
-    const bool weighted = pb.IAXI == 1 && pb.IRWF == 1;
-    const PairData single = pair_data(g, 1, 1);
+    const bool reacting = r.gas.NREAC > 0;
+    const bool weighted = r.prob.IAXI == 1 && r.prob.IRWF == 1;
+    const PairData single = pair_data(r.gas, 1, 1);
 
     for (int C = 1; C <= r.grid.NCELL; ++C) {
-        // Advance the cell time by its whole interval.
-        if (ck.TFLOW - RCELL(9, C) <= RCELL(10, C)) continue;
-        float dt = 2.0f * RCELL(10, C);
-        RCELL(9, C) += dt;
+        // A cell that has fallen behind the flow time advances by its whole interval.
+        float dt = 0.0f;
+        if (!advance_cell_time(RCELL, C, r.clock.TFLOW, dt)) continue;
 
-        // Mean number of molecules in the cell: sampled when there is a sample.
-        int count = st.KCELL(2, C);
-        double S = 0.0;
-        for (int L = 1; L <= g.NSPEC; ++L) S += sm.FSUM(1, C, L);
-        double nbar;
-        if (ck.NSAMPL < 1 || S <= 1.0) {
-            nbar = count;
-            if (weighted) nbar *= std::max(1.0, static_cast<double>(RCELL(3, C)) / pb.RWREF);
-        } else {
-            nbar = S / ck.NSAMPL;
-        }
-
-        // Number of pairs to select (no-time-counter), the fraction carried over.
-        double ns = RCELL(12, C);
-        if (RCELL(1, C) > 0.0f)
-            ns += count * 0.5 * nbar * static_cast<double>(pb.FNUM) * RCELL(11, C) * dt / RCELL(1, C);
-        if (ns < 0.0) ns = 0.0;
-        int npairs = static_cast<int>(ns);
-        RCELL(12, C) = static_cast<float>(ns - npairs);
+        // Pairs to select over the interval; a cell of fewer than two molecules keeps them all.
+        int count = r.store.KCELL(COUNT, C);
+        int npairs = pairs_to_select(r, C, count, mean_molecules(r, C, count, weighted), dt);
         if (count < 2 || npairs == 0) {
-            RCELL(12, C) += static_cast<float>(npairs);
+            RCELL(PAIR_REMAINDER, C) += static_cast<float>(npairs);
             continue;
         }
 
+        // The selections, partners taken from the sub-cells.
         int nsc = make_subcells(r, C);
-        int off = st.KCELL(1, C);
-        for (int sel = 0; sel < npairs; ++sel) {
-            // First molecule: random in the cell, never one marked by a reaction.
-            int k = 0, L = 0;
-            bool found = false;
-            for (int tries = 0; tries < 100 + 10 * count; ++tries) {
-                k = random_index(r, st.KCELL(2, C)) + off + 1;
-                L = st.MREF(k);
-                if (!reacting || (st.MIND(2, L) > 0 && st.MIND(1, L) > 0)) {
-                    found = true;
-                    break;
-                }
-            }
-            if (!found) {
-                RCELL(12, C) += 1.0f;
-                continue;
-            }
-
-            // Partner: from L's sub-cell, else the nearest occupied ring, else the cell.
-            int M = L;
-            if (nsc <= 1) {
-                for (int t = 0; t < 20 && M == L; ++t) M = st.MREF(random_index(r, count) + off + 1);
-            } else {
-                int s = st.IPS(2, k - off);
-                int cs = st.ISCH(2, s);
-                if (cs >= 2) {
-                    for (int t = 0; t < 10 && M == L; ++t)
-                        M = st.IPS(3, st.IPS(1, random_index(r, cs) + st.ISCH(1, s) + 1));
-                } else {
-                    M = ring_partner<8>(r, s, L, DX8, DY8);
-                    if (M == L) M = ring_partner<16>(r, s, L, DX16, DY16);
-                    while (M == L) M = st.MREF(random_index(r, count) + off + 1);
-                }
-            }
-
-            // Relative velocity; a pair at rest relative to each other returns its selection.
-            float* vL = &st.MVEL(1, L);
-            float* vM = &st.MVEL(1, M);
-            float c0 = vL[0] - vM[0], c1 = vL[1] - vM[1], c2 = vL[2] - vM[2];
-            float cr2 = c0 * c0 + c1 * c1 + c2 * c2;
-            if (cr2 <= 1.0e-6f) {
-                RCELL(12, C) += 1.0f;
-                continue;
-            }
-            float cr = std::sqrt(cr2);
-
-            // Species and pair constants.
-            int Ls = 1, Ms = 1;
-            PairData p = single;
-            if constexpr (MULTI) {
-                Ls = st.MIND(3, L);
-                Ms = st.MIND(3, M);
-                if (reacting) {
-                    Ls = std::abs(Ls);
-                    Ms = std::abs(Ms);
-                }
-                p = pair_data(g, Ls, Ms);
-            }
-
-            // Variable hard sphere acceptance against the largest sigma*c_r so far.
-            float sigc = p.scale * cr * std::pow(p.base / cr2, p.expo);
-            if (sigc > RCELL(11, C)) RCELL(11, C) = sigc;
-            if (!(random(r) < sigc / RCELL(11, C))) continue;
-
-            // Collision counters and the separation of the partners.
-            ck.CCOLL += 1.0;
-            sm.CNCOL(C) += 1.0;
-            double sx = static_cast<double>(st.MPOS(1, L)) - st.MPOS(1, M);
-            double sy = static_cast<double>(st.MPOS(2, L)) - st.MPOS(2, M);
-            sm.CSEP(C) += std::sqrt(sx * sx + sy * sy);
-            if constexpr (MULTI) {
-                sm.CPAIR(Ls, Ms) += 1.0;
-                sm.CPAIR(Ms, Ls) += 1.0;
-            }
-
-            // Mass fractions and the centre-of-mass velocity.
-            float muL = 0.5f, muM = 0.5f;
-            if constexpr (MULTI) {
-                muL = p.mr / g.SPROP(4, Ms);
-                muM = p.mr / g.SPROP(4, Ls);
-            }
-            float vcm[3] = {muL * vL[0] + muM * vM[0], muL * vL[1] + muM * vM[1], muL * vL[2] + muM * vM[2]};
-
-            // Reactions may change the pair, its species and its energy.
-            bool reacted = false;
-            if (reacting) {
-                reacted = react(r, C, L, M, Ls, Ms, cr2, cr, vcm, muL, muM);
-                if (reacted) {
-                    p = pair_data(g, Ls, Ms);
-                    vL = &st.MVEL(1, L);
-                    vM = &st.MVEL(1, M);
-                }
-            }
-
-            // Exchange of internal energy, first molecule L, then M.
-            if constexpr (ROT) {
-                if (g.SROT(1, Ls) > 0 || g.SROT(1, Ms) > 0) {
-                    float ec = 0.5f * p.mr * cr2;
-                    exchange_internal(r, L, Ls, Ms, p.omega, reacted, ec);
-                    exchange_internal(r, M, Ms, Ls, p.omega, reacted, ec);
-                    cr = std::sqrt(2.0f * ec / p.mr);
-                }
-            }
-
-            // Isotropic scattering of the relative velocity in the centre-of-mass frame.
-            float B = 2.0f * random(r) - 1.0f;
-            float A = std::sqrt(1.0f - B * B);
-            float phi = TWOPI * random(r);
-            float d0 = B * cr, d1 = A * std::cos(phi) * cr, d2 = A * std::sin(phi) * cr;
-            vL[0] = vcm[0] + muM * d0;
-            vL[1] = vcm[1] + muM * d1;
-            vL[2] = vcm[2] + muM * d2;
-            vM[0] = vcm[0] - muL * d0;
-            vM[1] = vcm[1] - muL * d1;
-            vM[2] = vcm[2] - muL * d2;
-        }
-
+        const CellPairs cp{C, count, r.store.KCELL(OFFSET, C), nsc};
+        for (int sel = 0; sel < npairs; ++sel) select_pair<MULTI, ROT>(r, cp, reacting, single);
         if (reacting) remove_consumed(r, C);
     }
-
-    // Dissociation products of this step join the lists of their cells.
-    if (reacting) {
-        for (int N = 1; N <= st.NMOL; ++N) {
-            if (st.MIND(2, N) >= 0) continue;
-            st.MIND(2, N) = -st.MIND(2, N);
-            add_to_cell(r, st.MIND(2, N), N);
-        }
-    }
+    if (reacting) list_new_products(r);
 }
 
 }  // namespace
@@ -319,11 +401,11 @@ float lb_ratio(Run& r, float a, float b) {
     for (;;) {
         float x = random(r);
         float p;
-        if (a < 1.0e-6f || b < 1.0e-6f) {
+        if (a < LB_EXPONENT_ZERO || b < LB_EXPONENT_ZERO) {
             // A vanishing exponent leaves a single power factor.
             p = 1.0f;
-            if (a < 1.0e-6f) p = std::pow(1.0f - x, b);
-            if (b < 1.0e-6f) p = std::pow(x, a);
+            if (a < LB_EXPONENT_ZERO) p = std::pow(1.0f - x, b);
+            if (b < LB_EXPONENT_ZERO) p = std::pow(x, a);
         } else {
             // Density divided by its maximum at x = a / (a + b).
             p = std::pow((a + b) * x / a, a) * std::pow((a + b) * (1.0f - x) / b, b);

@@ -14,9 +14,6 @@ namespace vorta {
 
 namespace {
 
-constexpr double SQRT_8_3PI = 0.92132;             // mean thermal speed / rms speed
-constexpr double DEG = 180.0 / 3.1415927;           // degrees per radian
-
 // One number of a plot-file point record.
 void put(std::ostream& out, double x) { out << ' ' << fmt::exponent(x, 14, 6); }
 
@@ -47,184 +44,233 @@ void surface_properties(Run& r, bool write, std::ostream& out) {
         header(out, {"S", "NF", "PR", "SSP", "SSC", "EI", "ER", "ET", "TS"}, 'N', nspec);
     double span = static_cast<double>(r.clock.TFLOW) - r.clock.TSMPI;
     for (int s = 1; s <= r.prob.NSURF; ++s) {
-        if (write) zone(out, geo.ISSEL(1, s));
-        for (int j = 1; j <= geo.ISSEL(1, s); ++j) {
-            int e = geo.ISSEL(2, s) + j;
-            // Sums over the species of hits, momentum and energy, per unit area and time.
-            double area = geo.SEL(7, e);
-            double F = (span > 0.0 && area > 0.0) ? r.prob.FNUM / (span * area) : 0.0;
-            double T[7] = {0, 0, 0, 0, 0, 0, 0};
+        if (write) zone(out, geo.ISSEL(ELEMENTS, s));
+        for (int j = 1; j <= geo.ISSEL(ELEMENTS, s); ++j) {
+            int e = geo.ISSEL(ELEMENTS_BEFORE, s) + j;
+            // Sums over the species of hits, momentum and energy.
+            double T[S_REFLECTED + 1] = {};
             for (int L = 1; L <= nspec; ++L)
-                for (int i = 0; i <= 6; ++i) T[i] += sm.SSUM(i, e, L);
-            double v[10];
-            v[1] = geo.SEL(8, e);
-            for (int i = 1; i <= 6; ++i) v[i + 1] = F * T[i];
-            v[8] = v[6] + v[7];
-            v[9] = sm.SADIA(1, e) > 0.1 ? 2.0 * sm.SADIA(2, e) / (BOLTZD * sm.SADIA(1, e)) : 0.0;
+                for (int i = S_HITS; i <= S_REFLECTED; ++i) T[i] += sm.SSUM(i, e, L);
+
+            // Per unit area and time, the sums from the weights on give the properties
+            // from the number flux on, row by row; then the net energy flux and the
+            // temperature of an adiabatic element.
+            double area = geo.SEL(AREA, e);
+            double F = (span > 0.0 && area > 0.0) ? r.prob.FNUM / (span * area) : 0.0;
+            double v[VS_TS + 1];
+            v[VS_S] = geo.SEL(MID_DISTANCE, e);
+            for (int i = S_WEIGHT; i <= S_REFLECTED; ++i) v[VS_NF + i - S_WEIGHT] = F * T[i];
+            v[VS_ET] = v[VS_EI] + v[VS_ER];
+            double dof = sm.SADIA(ADIA_DOF, e);
+            v[VS_TS] = dof > MIN_ADIABATIC_DOF ? 2.0 * sm.SADIA(ADIA_ENERGY, e) / (BOLTZD * dof) : 0.0;
+
+            // The element's record and its properties with the species' shares of the hits.
             if (write) {
-                for (int i = 1; i <= 9; ++i) put(out, v[i]);
-                for (int L = 1; L <= nspec; ++L) put(out, sm.SSUM(0, e, L));
+                for (int i = VS_S; i <= VS_TS; ++i) put(out, v[i]);
+                for (int L = 1; L <= nspec; ++L) put(out, sm.SSUM(S_HITS, e, L));
                 out << '\n';
             }
-            res.VARS(0, s, j) = static_cast<float>(T[0]);
-            for (int i = 1; i <= 9; ++i) res.VARS(i, s, j) = static_cast<float>(v[i]);
-            if (T[0] > 0.0)
-                for (int L = 1; L <= nspec; ++L) res.VARS(9 + L, s, j) = static_cast<float>(100.0 * sm.SSUM(0, e, L) / T[0]);
+            res.VARS(VS_HITS, s, j) = static_cast<float>(T[S_HITS]);
+            for (int i = VS_S; i <= VS_TS; ++i) res.VARS(i, s, j) = static_cast<float>(v[i]);
+            if (T[S_HITS] > 0.0)
+                for (int L = 1; L <= nspec; ++L)
+                    res.VARS(VS_TS + L, s, j) = static_cast<float>(100.0 * sm.SSUM(S_HITS, e, L) / T[S_HITS]);
         }
     }
+}
+
+// A cell outside the flow-disturbance boundary holds the stream.
+void stream_cell_properties(Run& r, int C) {
+    const Problem& pb = r.prob;
+    Table<float, 2>& VAR = r.results.VAR;
+    VAR(V_ND, C) = pb.SND;
+    VAR(V_D, C) = r.stream.SDENS;
+    VAR(V_U, C) = pb.SVX;
+    VAR(V_V, C) = pb.SVY;
+    VAR(V_P, C) = 0.0f;
+    for (int k = V_TTR; k <= V_TOV; ++k) VAR(k, C) = pb.STMP;
+    VAR(V_MA, C) = r.stream.SMACH;
+    VAR(V_MC, C) = 0.0f;
+    VAR(V_MCT, C) = -1.0f;
+    VAR(V_MFP, C) = 0.0f;
+    VAR(V_SOF, C) = 0.0f;
+    VAR(V_SPEED, C) = std::sqrt(pb.SVX * pb.SVX + pb.SVY * pb.SVY);
+    if (pb.SVX != 0.0f || pb.SVY != 0.0f)
+        VAR(V_ANGLE, C) = static_cast<float>(std::atan2(pb.SVY, pb.SVX) * DEG_PER_RAD);
+    for (int L = 1; L <= r.gas.NSPEC; ++L) VAR(V_ANGLE + L, C) = 100.0f * r.gas.SFRAC(L);
+}
+
+// Sums of a cell's sample over the species.
+struct CellSums {
+    double count = 0;       // molecule samples
+    double weight = 0;      // their weights (radial weighting factors)
+    double mass = 0;        // weighted mass [kg]
+    double px = 0, py = 0;  // weighted momentum [kg m/s]
+    double mc2 = 0;         // weighted m c^2 [J]
+    double c2 = 0;          // weighted c^2 of the species sampled [m2/s2]
+    double erot = 0;        // weighted rotational energy [J]
+    double rot_dof = 0;     // weighted rotational degrees of freedom
+};
+
+CellSums cell_sums(const Run& r, int C) {
+    const Gas& g = r.gas;
+    const Table<double, 3>& FSUM = r.sums.FSUM;
+    bool rot = r.store.NVEL == 4;
+    CellSums t;
+    for (int L = 1; L <= g.NSPEC; ++L) {
+        double m = g.SPROP(MASS, L);
+        double sq = FSUM(F_UU, C, L) + FSUM(F_VV, C, L) + FSUM(F_WW, C, L);
+        t.count += FSUM(F_COUNT, C, L);
+        t.weight += FSUM(F_WEIGHT, C, L);
+        t.mass += m * FSUM(F_WEIGHT, C, L);
+        t.px += m * FSUM(F_U, C, L);
+        t.py += m * FSUM(F_V, C, L);
+        t.mc2 += m * sq;
+        if (FSUM(F_WEIGHT, C, L) > 0.0) t.c2 += sq;
+        if (rot) {
+            t.erot += FSUM(F_EROT, C, L);
+            t.rot_dof += g.SROT(ROT_DOF, L) * FSUM(F_WEIGHT, C, L);
+        }
+    }
+    return t;
+}
+
+// Vibrational temperature [K] of cell C, iterated from the vibrational energy and
+// the effective vibrational degrees of freedom per molecule zv at that
+// temperature, from the overall temperature tov on; weight is the cell's sampled
+// weight, ttr its translational temperature [K].
+double vibrational_temperature(const Run& r, int C, double weight, double ttr, double tov, double& zv) {
+    const Gas& g = r.gas;
+    const Table<double, 3>& FSUM = r.sums.FSUM;
+    double tv = tov;
+    zv = 0.0;
+    double E = 0.0;
+    for (int L = 1; L <= g.NSPEC; ++L)
+        for (int m = 1; m <= g.NVIBM(L); ++m) E += FSUM(F_EROT + m, C, L);
+    for (int pass = 0; pass < VIB_TEMP_PASSES; ++pass) {
+        if (!(tv > MIN_VIB_TEMPERATURE)) continue;
+        zv = 0.0;
+        for (int L = 1; L <= g.NSPEC; ++L) {
+            double zl = 0.0;
+            for (int m = 1; m <= g.NVIBM(L); ++m) {
+                double x = g.VIBT(m, L) / tv;
+                if (x < EXP_LIMIT) zl += 2.0 * x / std::expm1(x);
+            }
+            zv += zl * FSUM(F_WEIGHT, C, L);
+        }
+        zv /= weight;
+        if (zv > MIN_VIB_DOF) {
+            double t = (E / weight) * TWO_BY_BOLTZD;
+            tv = t < MIN_VIB_TEMPERATURE ? 0.0 : 0.5 * (t / zv + tv);
+            if (tv > MAX_VIB_TTR_RATIO * ttr) tv = 0.0;
+        } else {
+            tv = 0.0;
+        }
+    }
+    return tv;
 }
 
 // Flow properties of cell C from its sums. Returns false when the cell's
 // sample is too small to be written (fewer molecules than samples).
 bool cell_properties(Run& r, int C) {
     const Gas& g = r.gas;
-    const Problem& pb = r.prob;
     const Clock& ck = r.clock;
     const Sums& sm = r.sums;
     Table<float, 2>& VAR = r.results.VAR;
     const Table<float, 2>& RCELL = r.grid.RCELL;
     int nspec = g.NSPEC;
-    bool adequate = true;
 
-    VAR(1, C) = RCELL(2, C);
-    VAR(2, C) = RCELL(3, C);
-
-    // Cells outside the flow-disturbance boundary hold the stream.
-    if (RCELL(1, C) <= 0.0f) {
-        VAR(3, C) = pb.SND;
-        VAR(4, C) = r.stream.SDENS;
-        VAR(5, C) = pb.SVX;
-        VAR(6, C) = pb.SVY;
-        VAR(7, C) = 0.0f;
-        for (int k = 8; k <= 11; ++k) VAR(k, C) = pb.STMP;
-        VAR(12, C) = r.stream.SMACH;
-        VAR(13, C) = 0.0f;
-        VAR(14, C) = -1.0f;
-        VAR(15, C) = 0.0f;
-        VAR(16, C) = 0.0f;
-        VAR(17, C) = std::sqrt(pb.SVX * pb.SVX + pb.SVY * pb.SVY);
-        if (pb.SVX != 0.0f || pb.SVY != 0.0f) VAR(18, C) = static_cast<float>(std::atan2(pb.SVY, pb.SVX) * DEG);
-        for (int L = 1; L <= nspec; ++L) VAR(18 + L, C) = 100.0f * g.SFRAC(L);
+    // Centroid; a cell outside the flow-disturbance boundary holds the stream.
+    VAR(V_X, C) = RCELL(CENTROID_X, C);
+    VAR(V_Y, C) = RCELL(CENTROID_Y, C);
+    if (RCELL(VOLUME, C) <= 0.0f) {
+        stream_cell_properties(r, C);
         return true;
     }
 
-    // Sums over the species: counts, mass, momentum and energy.
-    bool rot = r.store.NVEL == 4;
-    double T0 = 0, T1 = 0, T2 = 0, T3 = 0, T4 = 0, T6 = 0, T7 = 0, T8 = 0, T9 = 0;
-    for (int L = 1; L <= nspec; ++L) {
-        double m = g.SPROP(4, L);
-        double sq = sm.FSUM(5, C, L) + sm.FSUM(6, C, L) + sm.FSUM(7, C, L);
-        T0 += sm.FSUM(0, C, L);
-        T1 += sm.FSUM(1, C, L);
-        T2 += m * sm.FSUM(1, C, L);
-        T3 += m * sm.FSUM(2, C, L);
-        T4 += m * sm.FSUM(3, C, L);
-        T6 += m * sq;
-        if (sm.FSUM(1, C, L) > 0.0) T7 += sq;
-        if (rot) {
-            T8 += sm.FSUM(8, C, L);
-            T9 += g.SROT(1, L) * sm.FSUM(1, C, L);
-        }
-    }
-    VAR(0, C) = static_cast<float>(T0);
-    if (T0 < ck.NSAMPL) adequate = false;
+    // Sums over the species; the sample is adequate with a molecule per sample.
+    const CellSums t = cell_sums(r, C);
+    VAR(V_SAMPLES, C) = static_cast<float>(t.count);
+    bool adequate = !(t.count < ck.NSAMPL);
 
     double u = 0, v = 0, q = 0;
-    if (T0 <= 0.0 || T1 <= 0.0 || T2 <= 0.0) {
-        for (int k = 3; k <= 18 + nspec; ++k) VAR(k, C) = 0.0f;
+    if (t.count <= 0.0 || t.weight <= 0.0 || t.mass <= 0.0) {
+        for (int k = V_ND; k <= V_ANGLE + nspec; ++k) VAR(k, C) = 0.0f;
     } else {
         // Density and mean velocity.
-        double F = pb.FNUM / (static_cast<double>(ck.NSAMPL) * RCELL(1, C));
-        double n = F * T1;
-        u = T3 / T2;
-        v = T4 / T2;
+        double F = r.prob.FNUM / (static_cast<double>(ck.NSAMPL) * RCELL(VOLUME, C));
+        double n = F * t.weight;
+        u = t.px / t.mass;
+        v = t.py / t.mass;
         q = u * u + v * v;
-        VAR(3, C) = static_cast<float>(n);
-        VAR(4, C) = static_cast<float>(n * T2 / T1);
-        VAR(5, C) = static_cast<float>(u);
-        VAR(6, C) = static_cast<float>(v);
+        VAR(V_ND, C) = static_cast<float>(n);
+        VAR(V_D, C) = static_cast<float>(n * t.mass / t.weight);
+        VAR(V_U, C) = static_cast<float>(u);
+        VAR(V_V, C) = static_cast<float>(v);
 
         // Translational, rotational and overall temperatures; the pressure.
-        double ttr = T0 > 1.0 ? std::fabs(T6 - q * T2) / (3.0 * BOLTZD * T1) : 1.0;
-        double trt = T9 > 0.01 ? (2.0 / BOLTZD) * T8 / T9 : 0.0;
-        double rdof = T9 / T1;
+        double ttr = t.count > MIN_TTR_SAMPLES ? std::fabs(t.mc2 - q * t.mass) / (3.0 * BOLTZD * t.weight)
+                                               : UNSAMPLED_TTR;
+        double trt = t.rot_dof > MIN_ROT_DOF_SUM ? TWO_BY_BOLTZD * t.erot / t.rot_dof : 0.0;
+        double rdof = t.rot_dof / t.weight;
         double zeta = 3.0 + rdof;
         double tov = (3.0 * ttr + rdof * trt) / zeta;
-        VAR(7, C) = static_cast<float>(n * BOLTZD * tov);
-        VAR(8, C) = static_cast<float>(ttr);
-        VAR(9, C) = static_cast<float>(trt);
-        VAR(10, C) = 0.0f;
+        VAR(V_P, C) = static_cast<float>(n * BOLTZD * tov);
+        VAR(V_TTR, C) = static_cast<float>(ttr);
+        VAR(V_TRT, C) = static_cast<float>(trt);
+        VAR(V_TVB, C) = 0.0f;
 
-        // Vibrational temperature: iterated from the vibrational energy and the
-        // effective vibrational degrees of freedom at that temperature.
+        // Vibrational temperature, and the overall temperature with vibration.
         if (g.MAXVIB > 0) {
-            double tv = tov, zv = 0.0;
-            double E = 0.0;
-            for (int L = 1; L <= nspec; ++L)
-                for (int m = 1; m <= g.NVIBM(L); ++m) E += sm.FSUM(8 + m, C, L);
-            for (int round = 0; round < 6; ++round) {
-                if (!(tv > 1.0e-6)) continue;
-                zv = 0.0;
-                for (int L = 1; L <= nspec; ++L) {
-                    double zl = 0.0;
-                    for (int m = 1; m <= g.NVIBM(L); ++m) {
-                        double x = g.VIBT(m, L) / tv;
-                        if (x < 50.0) zl += 2.0 * x / std::expm1(x);
-                    }
-                    zv += zl * sm.FSUM(1, C, L);
-                }
-                zv /= T1;
-                if (zv > 0.001) {
-                    double t = (E / T1) * (2.0 / BOLTZD);
-                    tv = t < 1.0e-6 ? 0.0 : 0.5 * (t / zv + tv);
-                    if (tv > 10.0 * ttr) tv = 0.0;
-                } else {
-                    tv = 0.0;
-                }
-            }
-            VAR(10, C) = static_cast<float>(tv);
+            double zv = 0.0;
+            double tv = vibrational_temperature(r, C, t.weight, ttr, tov, zv);
+            VAR(V_TVB, C) = static_cast<float>(tv);
             zeta = 3.0 + rdof + zv;
             tov = (zv * tv + rdof * trt + 3.0 * ttr) / zeta;
         }
-        VAR(11, C) = static_cast<float>(tov);
+        VAR(V_TOV, C) = static_cast<float>(tov);
 
         // Mach number from the speed of sound of the overall temperature.
-        double a2 = (zeta + 2.0) * tov * BOLTZD * T1 / (T2 * zeta);
-        VAR(12, C) = a2 > 0.0 ? static_cast<float>(std::sqrt(q / a2)) : 0.0f;
+        double a2 = (zeta + 2.0) * tov * BOLTZD * t.weight / (t.mass * zeta);
+        VAR(V_MA, C) = a2 > 0.0 ? static_cast<float>(std::sqrt(q / a2)) : 0.0f;
 
         // Molecules per cell, mean collision time, mean free path and the ratio of
         // the mean collision separation to the mean free path.
-        double mc = T0 / ck.NSAMPL;
+        double mc = t.count / ck.NSAMPL;
         double ncol = sm.CNCOL(C);
-        double mct = ncol > 2.0 ? mc * 0.5 * (static_cast<double>(ck.TFLOW) - ck.TSMPI) / ncol : 1.0e10;
-        double mfp = SQRT_8_3PI * std::sqrt(std::fabs(T7 / T1 - q)) * mct;
-        double sof = (ncol > 2.0 && mfp > 0.0) ? (sm.CSEP(C) / ncol) / mfp : 0.0;
-        VAR(13, C) = static_cast<float>(mc);
-        VAR(14, C) = static_cast<float>(mct);
-        VAR(15, C) = static_cast<float>(mfp);
-        VAR(16, C) = static_cast<float>(sof);
+        bool collided = ncol > MIN_SAMPLED_COLLISIONS;
+        double mct = collided ? mc * 0.5 * (static_cast<double>(ck.TFLOW) - ck.TSMPI) / ncol : NO_COLLISION_TIME;
+        double mfp = SQRT_8_3PI * std::sqrt(std::fabs(t.c2 / t.weight - q)) * mct;
+        double sof = (collided && mfp > 0.0) ? (sm.CSEP(C) / ncol) / mfp : 0.0;
+        VAR(V_MC, C) = static_cast<float>(mc);
+        VAR(V_MCT, C) = static_cast<float>(mct);
+        VAR(V_MFP, C) = static_cast<float>(mfp);
+        VAR(V_SOF, C) = static_cast<float>(sof);
         if (sof > r.clock.WCSMFP && adequate) r.clock.WCSMFP = static_cast<float>(sof);
-        for (int L = 1; L <= nspec; ++L) VAR(18 + L, C) = static_cast<float>(100.0 * sm.FSUM(1, C, L) / T1);
+        for (int L = 1; L <= nspec; ++L)
+            VAR(V_ANGLE + L, C) = static_cast<float>(100.0 * sm.FSUM(F_WEIGHT, C, L) / t.weight);
     }
 
     // Flow speed and angle; a cell at rest keeps its previous angle.
-    VAR(17, C) = static_cast<float>(std::sqrt(q));
-    if (T0 > 0.5 && (u != 0.0 || v != 0.0)) VAR(18, C) = static_cast<float>(std::atan2(v, u) * DEG);
+    VAR(V_SPEED, C) = static_cast<float>(std::sqrt(q));
+    if (t.count > MIN_ANGLE_SAMPLES && (u != 0.0 || v != 0.0))
+        VAR(V_ANGLE, C) = static_cast<float>(std::atan2(v, u) * DEG_PER_RAD);
     return adequate;
 }
 
-// The values of a flowfield point record after x and y: rows 3..16 and the species rows.
+// The values of a flowfield point record after x and y: number density to
+// separation ratio, then the species percentages.
 void point_values(const Run& r, int C, std::vector<double>& out) {
     const Table<float, 2>& VAR = r.results.VAR;
     out.clear();
-    for (int k = 3; k <= 16; ++k) out.push_back(VAR(k, C));
-    for (int L = 1; L <= r.gas.NSPEC; ++L) out.push_back(VAR(18 + L, C));
+    for (int k = V_ND; k <= V_SOF; ++k) out.push_back(VAR(k, C));
+    for (int L = 1; L <= r.gas.NSPEC; ++L) out.push_back(VAR(V_ANGLE + L, C));
 }
 
 // Values at boundary point p: the mean of the flow cells on its two sides, or
 // the one that exists; false when neither exists.
 bool boundary_values(const Run& r, int p, std::vector<double>& out) {
-    int c1 = r.grid.NBPT(1, p), c2 = r.grid.NBPT(2, p);
+    int c1 = r.grid.NBPT(SIDE_1, p), c2 = r.grid.NBPT(SIDE_2, p);
     if (c1 <= 0 && c2 <= 0) return false;
     if (c1 > 0 && c2 > 0) {
         std::vector<double> b;
@@ -248,26 +294,26 @@ void flowfield_file(const Run& r, int written, std::ostream& out) {
     std::vector<double> vals;
     for (int C = 1; C <= gr.NCELL; ++C) {
         if (!r.results.IC(C)) continue;
-        put(out, r.results.VAR(1, C));
-        put(out, r.results.VAR(2, C));
+        put(out, r.results.VAR(V_X, C));
+        put(out, r.results.VAR(V_Y, C));
         point_values(r, C, vals);
         for (double x : vals) put(out, x);
         out << '\n';
     }
     for (int l = 1; l <= gr.NLOOP; ++l) {
-        int np = gr.IBLOOP(1, l);
+        int np = gr.IBLOOP(LOOP_POINTS, l);
         if (np <= 0) continue;
         zone(out, np);
-        int first = gr.IBLOOP(2, l);
+        int first = gr.IBLOOP(LOOP_START, l);
         // A first point without a flow cell takes the values of the loop's first
         // point that has one (zeros when none has).
-        vals.assign(14 + nspec, 0.0);
+        vals.assign(V_SOF - V_ND + 1 + nspec, 0.0);
         for (int p = first + 1; p <= first + np; ++p)
             if (boundary_values(r, p, vals)) break;
         for (int p = first + 1; p <= first + np; ++p) {
             boundary_values(r, p, vals);  // keeps the previous values when no cell is beside p
-            put(out, gr.PBPT(1, p));
-            put(out, gr.PBPT(2, p));
+            put(out, gr.PBPT(POS_X, p));
+            put(out, gr.PBPT(POS_Y, p));
             for (double x : vals) put(out, x);
             out << '\n';
         }

@@ -18,32 +18,32 @@ void sample_molecules(Run& r) {
     Table<double, 3>& FSUM = r.sums.FSUM;
     const double rwref = r.prob.RWREF;
     for (int N = 1; N <= s.NMOL; ++N) {
-        int C = std::abs(s.MIND(2, N));
+        int C = std::abs(s.MIND(CELL, N));
         int L = 1;
-        if constexpr (MULTI) L = std::abs(s.MIND(3, N));
-        double* f = &FSUM(0, C, L);
+        if constexpr (MULTI) L = std::abs(s.MIND(SPECIES, N));
+        double* f = &FSUM(F_COUNT, C, L);  // the cell's sums of species L, indexed by row
 
         // Radial weighting factor: molecules beyond the reference radius stand for more.
         double W = 1.0;
         if constexpr (WEIGHTED) {
-            double y = s.MPOS(2, N);
+            double y = s.MPOS(POS_Y, N);
             if (y > rwref) W = y / rwref;
         }
 
         // Number, momentum and energy sums.
-        double u = s.MVEL(1, N), v = s.MVEL(2, N), w = s.MVEL(3, N);
-        f[0] += 1.0;
-        f[1] += W;
-        f[2] += W * u;
-        f[3] += W * v;
-        f[4] += W * w;
-        f[5] += W * u * u;
-        f[6] += W * v * v;
-        f[7] += W * w * w;
-        if constexpr (ROT) f[8] += W * s.MVEL(4, N);
+        double u = s.MVEL(VEL_U, N), v = s.MVEL(VEL_V, N), w = s.MVEL(VEL_W, N);
+        f[F_COUNT] += 1.0;
+        f[F_WEIGHT] += W;
+        f[F_U] += W * u;
+        f[F_V] += W * v;
+        f[F_W] += W * w;
+        f[F_UU] += W * u * u;
+        f[F_VV] += W * v * v;
+        f[F_WW] += W * w * w;
+        if constexpr (ROT) f[F_EROT] += W * s.MVEL(EROT, N);
         if constexpr (VIB) {
             for (int m = 1; m <= g.NVIBM(L); ++m)
-                f[8 + m] += W * static_cast<double>(s.MVIB(m, N)) * BOLTZD * g.VIBT(m, L);
+                f[F_EROT + m] += W * static_cast<double>(s.MVIB(m, N)) * BOLTZD * g.VIBT(m, L);
         }
     }
 }
@@ -81,8 +81,8 @@ void sample_flow(Run& r) {
     // Next sample time and one point of the molecule-number history.
     ck.TNXSMP += ck.DTSMP;
     Results& res = r.results;
-    res.HIST(1, res.NHIST) = ck.TFLOW;
-    res.HIST(2, res.NHIST) = static_cast<float>(r.store.NMOL);
+    res.HIST(HIST_TIME, res.NHIST) = ck.TFLOW;
+    res.HIST(HIST_NMOL, res.NHIST) = static_cast<float>(r.store.NMOL);
     res.NHIST = res.NHIST == 200 ? 1 : res.NHIST + 1;
 }
 

@@ -7,7 +7,7 @@ namespace vorta {
 int make_subcells(Run& r, int C) {
     Store& s = r.store;
     const Table<float, 2>& RCELL = r.grid.RCELL;
-    int n = s.KCELL(2, C);
+    int n = s.KCELL(COUNT, C);
     s.NSC = 0;
     if (n <= 1) return s.NSC;
 
@@ -16,7 +16,7 @@ int make_subcells(Run& r, int C) {
     if (n > s.IPS.extent(1)) s.IPS.resize(3, n + n / 2);
 
     // About one sub-cell per molecule inside the flow part of the bounding box.
-    float ratio = RCELL(8, C) > 0.0f ? RCELL(8, C) : 1.0f;
+    float ratio = RCELL(AREA_RATIO, C) > 0.0f ? RCELL(AREA_RATIO, C) : 1.0f;
     int nsc = static_cast<int>(std::sqrt(static_cast<float>(n) / ratio));
     s.NSC = nsc;
     if (nsc <= 1) return nsc;
@@ -30,41 +30,41 @@ int make_subcells(Run& r, int C) {
     for (int i = 1; i <= nsc; ++i)
         for (int j = 1; j <= nsc; ++j) {
             int k = (i - 1) * nsc + j;
-            s.ISUBRC(1, k) = i;
-            s.ISUBRC(2, k) = j;
+            s.ISUBRC(SUB_ROW, k) = i;
+            s.ISUBRC(SUB_COLUMN, k) = j;
         }
 
     // Sub-cell of every slot of the cell; molecules on or just beyond the far
     // edges of the box fall into the last row or column.
-    float x0 = RCELL(4, C), y0 = RCELL(6, C);
-    float fx = 1.0f / (RCELL(5, C) - x0);
-    float fy = 1.0f / (RCELL(7, C) - y0);
+    float x0 = RCELL(CELL_XMIN, C), y0 = RCELL(CELL_YMIN, C);
+    float fx = 1.0f / (RCELL(CELL_XMAX, C) - x0);
+    float fy = 1.0f / (RCELL(CELL_YMAX, C) - y0);
     float fn = static_cast<float>(nsc);
-    int offset = s.KCELL(1, C);
+    int offset = s.KCELL(OFFSET, C);
     for (int m = 1; m <= n; ++m) {
         int M = s.MREF(offset + m);
-        s.IPS(3, m) = M;
-        int col = static_cast<int>(fn * (s.MPOS(1, M) - x0) * fx + 1.0f);
-        int row = static_cast<int>(fn * (s.MPOS(2, M) - y0) * fy + 1.0f);
+        s.IPS(MOLECULE, m) = M;
+        int col = static_cast<int>(fn * (s.MPOS(POS_X, M) - x0) * fx + 1.0f);
+        int row = static_cast<int>(fn * (s.MPOS(POS_Y, M) - y0) * fy + 1.0f);
         col = col < 1 ? 1 : (col > nsc ? nsc : col);
         row = row < 1 ? 1 : (row > nsc ? nsc : row);
-        s.IPS(2, m) = (row - 1) * nsc + col;
+        s.IPS(SUBCELL, m) = (row - 1) * nsc + col;
     }
 
-    // Counting sort of the slots by sub-cell: ISCH(1,k) is the start offset of
-    // sub-cell k in IPS row 1, ISCH(2,k) its number of molecules.
-    for (int k = 1; k <= nsub; ++k) s.ISCH(2, k) = 0;
-    for (int m = 1; m <= n; ++m) s.ISCH(2, s.IPS(2, m)) += 1;
+    // Counting sort of the slots by sub-cell: ISCH(SUB_START, k) is the start offset
+    // of sub-cell k in the sorted slots, ISCH(SUB_COUNT, k) its number of molecules.
+    for (int k = 1; k <= nsub; ++k) s.ISCH(SUB_COUNT, k) = 0;
+    for (int m = 1; m <= n; ++m) s.ISCH(SUB_COUNT, s.IPS(SUBCELL, m)) += 1;
     int total = 0;
     for (int k = 1; k <= nsub; ++k) {
-        s.ISCH(1, k) = total;
-        total += s.ISCH(2, k);
-        s.ISCH(2, k) = 0;
+        s.ISCH(SUB_START, k) = total;
+        total += s.ISCH(SUB_COUNT, k);
+        s.ISCH(SUB_COUNT, k) = 0;
     }
     for (int m = 1; m <= n; ++m) {
-        int k = s.IPS(2, m);
-        s.ISCH(2, k) += 1;
-        s.IPS(1, s.ISCH(1, k) + s.ISCH(2, k)) = m;
+        int k = s.IPS(SUBCELL, m);
+        s.ISCH(SUB_COUNT, k) += 1;
+        s.IPS(SORTED_SLOT, s.ISCH(SUB_START, k) + s.ISCH(SUB_COUNT, k)) = m;
     }
     return nsc;
 }

@@ -77,7 +77,7 @@ void points_from_segments(RecordReader& in, Problem& p, Summary& out, int s, int
         if (t != 1) {
             R = std::sqrt((xs - xc) * (xs - xc) + (ys - yc) * (ys - yc));
             float ratio = std::sqrt((xe - xc) * (xe - xc) + (ye - yc) * (ye - yc)) / R;
-            if (!(ratio >= 0.999f && ratio <= 1.001f))
+            if (!(ratio >= 1.0f - ARC_RADIUS_TOL && ratio <= 1.0f + ARC_RADIUS_TOL))
                 in.fail("Line " + num(s) + " arc segment " + num(k) + " ends are not on circle centered at " +
                         fmt::free(xc) + " " + fmt::free(yc));
             ts = angle_about(xs, ys, xc, yc);
@@ -108,7 +108,7 @@ void points_from_segments(RecordReader& in, Problem& p, Summary& out, int s, int
         // Lines at equal spacing; arcs at equal angles in their own direction,
         // a full circle when the end meets the start.
         const float d = te - ts;
-        const bool closes = std::fabs(d) < 1.0e-8f;
+        const bool closes = std::fabs(d) < ARC_CLOSED_ANGLE;
         for (int j = 1; j <= m; ++j) {
             const float fj = static_cast<float>(j), fm = static_cast<float>(m);
             float x, y;
@@ -192,10 +192,12 @@ void read_surfaces(RecordReader& in, Run& r, Summary& out) {
             case SurfaceModel::specular: out << "Surface" << s << " is specularly reflecting", out.end(); break;
             case SurfaceModel::adiabatic: out << "Surface" << s << " is a diffuse adiabatic surface", out.end(); break;
         }
-        p.VSURF(1, s) = in.real("the in-plane velocity of " + sn);
-        out << " with an in-plane velocity of" << p.VSURF(1, s), out.end();
-        p.VSURF(2, s) = in.real(p.IAXI == 0 ? "the out-of-plane velocity of " + sn : "the angular velocity of " + sn);
-        out << (p.IAXI == 0 ? " with an out-of-plane velocity of" : " with an angular velocity of") << p.VSURF(2, s);
+        p.VSURF(SURF_SPEED, s) = in.real("the in-plane velocity of " + sn);
+        out << " with an in-plane velocity of" << p.VSURF(SURF_SPEED, s), out.end();
+        p.VSURF(SURF_SPIN, s) =
+            in.real(p.IAXI == 0 ? "the out-of-plane velocity of " + sn : "the angular velocity of " + sn);
+        out << (p.IAXI == 0 ? " with an out-of-plane velocity of" : " with an angular velocity of")
+            << p.VSURF(SURF_SPIN, s);
         out.end();
 
         // Surface region: depth, layers growing linearly to LRATIO times the first.
@@ -325,24 +327,24 @@ void read_gas_block(RecordReader& in, Run& r, Summary& out) {
         const std::string sp = " of species " + num(j);
         g.SFRAC(j) = in.real("the stream fraction" + sp);
         out << "The fraction of species" << j << " in the stream is" << g.SFRAC(j), out.end();
-        g.SPROP(1, j) = in.real("the reference diameter" + sp + " in m");
-        if (!(g.SPROP(1, j) > 0.0f)) in.fail("the reference diameter" + sp + " must be positive");
-        out << "The reference diameter of species" << j << " is" << g.SPROP(1, j), out.end();
-        g.SPROP(2, j) = in.real("the reference temperature" + sp + " in K");
-        if (!(g.SPROP(2, j) > 0.0f)) in.fail("the reference temperature" + sp + " must be positive");
-        out << "The reference temperature of species" << j << " is" << g.SPROP(2, j), out.end();
-        g.SPROP(3, j) = in.real("the viscosity-temperature power law" + sp);
-        out << "The viscosity-temperature power law of species" << j << " is" << g.SPROP(3, j), out.end();
-        g.SPROP(4, j) = in.real("the molecular mass" + sp + " in kg");
-        if (!(g.SPROP(4, j) > 0.0f)) in.fail("the molecular mass" + sp + " must be positive");
-        out << "The molecular mass of species" << j << " is" << g.SPROP(4, j), out.end();
-        g.SROT(1, j) = in.integer("the rotational degrees of freedom" + sp);
-        if (g.SROT(1, j) < 0) in.fail("the rotational degrees of freedom" + sp + " cannot be negative");
-        out << "Species" << j << " has" << g.SROT(1, j) << " rotational degrees of freedom", out.end();
-        g.SROT(2, j) = 0;
-        if (g.SROT(1, j) > 0) {
-            g.SROT(2, j) = in.integer("the rotational relaxation collision number" + sp);
-            out << "and the relaxation collision number is" << g.SROT(2, j), out.end();
+        g.SPROP(DIAM, j) = in.real("the reference diameter" + sp + " in m");
+        if (!(g.SPROP(DIAM, j) > 0.0f)) in.fail("the reference diameter" + sp + " must be positive");
+        out << "The reference diameter of species" << j << " is" << g.SPROP(DIAM, j), out.end();
+        g.SPROP(TREF, j) = in.real("the reference temperature" + sp + " in K");
+        if (!(g.SPROP(TREF, j) > 0.0f)) in.fail("the reference temperature" + sp + " must be positive");
+        out << "The reference temperature of species" << j << " is" << g.SPROP(TREF, j), out.end();
+        g.SPROP(VISC, j) = in.real("the viscosity-temperature power law" + sp);
+        out << "The viscosity-temperature power law of species" << j << " is" << g.SPROP(VISC, j), out.end();
+        g.SPROP(MASS, j) = in.real("the molecular mass" + sp + " in kg");
+        if (!(g.SPROP(MASS, j) > 0.0f)) in.fail("the molecular mass" + sp + " must be positive");
+        out << "The molecular mass of species" << j << " is" << g.SPROP(MASS, j), out.end();
+        g.SROT(ROT_DOF, j) = in.integer("the rotational degrees of freedom" + sp);
+        if (g.SROT(ROT_DOF, j) < 0) in.fail("the rotational degrees of freedom" + sp + " cannot be negative");
+        out << "Species" << j << " has" << g.SROT(ROT_DOF, j) << " rotational degrees of freedom", out.end();
+        g.SROT(ZROT, j) = 0;
+        if (g.SROT(ROT_DOF, j) > 0) {
+            g.SROT(ZROT, j) = in.integer("the rotational relaxation collision number" + sp);
+            out << "and the relaxation collision number is" << g.SROT(ZROT, j), out.end();
         }
         g.NVIBM(j) = 0;
         if (g.MAXVIB > 0) {
@@ -355,13 +357,13 @@ void read_gas_block(RecordReader& in, Run& r, Summary& out) {
                 const std::string mode = " of mode " + num(i) + sp;
                 g.VIBT(i, j) = in.real("the characteristic temperature" + mode);
                 out << "Char. temperature of mode" << i << " of species" << j << " is" << g.VIBT(i, j), out.end();
-                g.VIBC(1, i, j) = in.real("the constant C1" + mode);
-                g.VIBC(2, i, j) = in.real("the constant C2" + mode);
-                if (g.VIBC(2, i, j) > 0.0f) {
-                    out << "The constant C1 in eqn(6.53) is" << g.VIBC(1, i, j), out.end();
-                    out << "The constant C2 in eqn(6.53) is" << g.VIBC(2, i, j), out.end();
+                g.VIBC(VIB_C1, i, j) = in.real("the constant C1" + mode);
+                g.VIBC(VIB_C2, i, j) = in.real("the constant C2" + mode);
+                if (g.VIBC(VIB_C2, i, j) > 0.0f) {
+                    out << "The constant C1 in eqn(6.53) is" << g.VIBC(VIB_C1, i, j), out.end();
+                    out << "The constant C2 in eqn(6.53) is" << g.VIBC(VIB_C2, i, j), out.end();
                 } else {
-                    out << "The constant vibrational collision number is" << g.VIBC(1, i, j), out.end();
+                    out << "The constant vibrational collision number is" << g.VIBC(VIB_C1, i, j), out.end();
                 }
             }
         }
@@ -502,8 +504,9 @@ void read_records(RecordReader& in, Run& r, Summary& out) {
     if (p.NMVMCT < 1) in.fail("the molecule moves per mean collision time must be at least 1");
     out << "There are" << p.NMVMCT << " molecule moves each mean collision time", out.end();
     r.store.MNM = in.integer("the maximum number of molecules");
-    if (r.store.MNM < 1 || r.store.MNM > 300000000)
-        in.fail("the maximum number of molecules must lie between 1 and 300000000, found " + num(r.store.MNM));
+    if (r.store.MNM < 1 || r.store.MNM > MAX_MOLECULES)
+        in.fail("the maximum number of molecules must lie between 1 and " + num(MAX_MOLECULES) + ", found " +
+                num(r.store.MNM));
     out << "The maximum number of molecules is" << r.store.MNM, out.end();
 }
 

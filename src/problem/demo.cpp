@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/constants.hpp"
 #include "core/errors.hpp"
 #include "problem/setup.hpp"
 #include "problem/text_records.hpp"
@@ -38,8 +39,9 @@ CaseDescription read_case(const std::string& path) {
     // Title block, memory allowance and flow type.
     in.skip(5, "the title block (5 lines)");
     c.memory_mb = in.real("the memory allowance for molecules in MB");
-    if (!(c.memory_mb > 0.0f && c.memory_mb <= 30000.0f))
-        in.fail("the memory allowance must lie between 0 and 30000 MB");
+    if (!(c.memory_mb > 0.0f && c.memory_mb <= MAX_MEMORY_MB))
+        in.fail("the memory allowance must lie between 0 and " + std::to_string(static_cast<int>(MAX_MEMORY_MB)) +
+                " MB");
     c.flow_type = in.integer("the flow type (0 plane, 1 axially symmetric)");
     if (c.flow_type != 0 && c.flow_type != 1)
         in.fail("the flow type must be 0 (plane) or 1 (axially symmetric), found " + std::to_string(c.flow_type));

@@ -102,17 +102,17 @@ void set_species(Gas& g, const std::vector<Species>& list, const std::vector<flo
     for (int L = 1; L <= n; ++L) {
         const Species& s = list[static_cast<std::size_t>(L - 1)];
         g.SFRAC(L) = fractions[static_cast<std::size_t>(L - 1)];
-        g.SPROP(1, L) = s.diameter;
-        g.SPROP(2, L) = s.tref;
-        g.SPROP(3, L) = s.omega;
-        g.SPROP(4, L) = s.mass;
-        g.SROT(1, L) = s.rot;
-        g.SROT(2, L) = s.zrot;
+        g.SPROP(DIAM, L) = s.diameter;
+        g.SPROP(TREF, L) = s.tref;
+        g.SPROP(VISC, L) = s.omega;
+        g.SPROP(MASS, L) = s.mass;
+        g.SROT(ROT_DOF, L) = s.rot;
+        g.SROT(ZROT, L) = s.zrot;
         g.NVIBM(L) = (maxvib > 0 && s.vibrates) ? 1 : 0;
         if (g.NVIBM(L) == 1) {
             g.VIBT(1, L) = s.thetav;
-            g.VIBC(1, 1, L) = s.c1;
-            g.VIBC(2, 1, L) = s.c2;
+            g.VIBC(VIB_C1, 1, L) = s.c1;
+            g.VIBC(VIB_C2, 1, L) = s.c2;
         }
     }
 }
@@ -189,13 +189,13 @@ void correct_vibrational_modes(Run& r) {
     Gas& g = r.gas;
     if (g.MAXVIB <= 0) return;
     for (int L = 1; L <= g.NSPEC; ++L)
-        if (g.SROT(1, L) == 0) g.NVIBM(L) = 0;
+        if (g.SROT(ROT_DOF, L) == 0) g.NVIBM(L) = 0;
 }
 
 PresetChoice choose_preset(float T0, float PCTO) {
-    if (T0 >= 3000.0f) return {4, "A five-species real gas model is employed"};
-    if (T0 >= 1200.0f) return {6, "A three-species gas with vibration is employed"};
-    if (PCTO < 0.0001f) return {1, "A two-species ideal gas model is employed"};
+    if (T0 >= T0_REACTING) return {4, "A five-species real gas model is employed"};
+    if (T0 >= T0_VIBRATING) return {6, "A three-species gas with vibration is employed"};
+    if (PCTO < MIN_PCTO) return {1, "A two-species ideal gas model is employed"};
     return {7, "A three-species ideal gas model is employed"};
 }
 
@@ -207,25 +207,26 @@ void build_pair_table(Run& r) {
         for (int M = L; M <= n; ++M) {
             // Reduced mass, cross-section and mean molecular data of the pair. The
             // product of two masses would underflow single precision, so divide first.
-            float mL = g.SPROP(4, L), mM = g.SPROP(4, M);
-            float dL = g.SPROP(1, L), dM = g.SPROP(1, M);
-            g.SPAIR(1, L, M) = mL * (mM / (mL + mM));
-            g.SPAIR(2, L, M) = PI4 * (dL + dM) * (dL + dM);
-            g.SPAIR(3, L, M) = (g.SPROP(3, L) + g.SPROP(3, M)) * 0.5f;
-            g.SPAIR(4, L, M) = (dL + dM) * 0.5f;
-            g.SPAIR(5, L, M) = (g.SPROP(2, L) + g.SPROP(2, M)) * 0.5f;
-            g.SPAIR(6, L, M) = 1.0f / gamma(2.5f - g.SPAIR(3, L, M));
+            float mL = g.SPROP(MASS, L), mM = g.SPROP(MASS, M);
+            float dL = g.SPROP(DIAM, L), dM = g.SPROP(DIAM, M);
+            g.SPAIR(REDUCED_MASS, L, M) = mL * (mM / (mL + mM));
+            g.SPAIR(CROSS_SECTION, L, M) = PI4 * (dL + dM) * (dL + dM);
+            g.SPAIR(MEAN_VISC, L, M) = (g.SPROP(VISC, L) + g.SPROP(VISC, M)) * 0.5f;
+            g.SPAIR(MEAN_DIAM, L, M) = (dL + dM) * 0.5f;
+            g.SPAIR(MEAN_TREF, L, M) = (g.SPROP(TREF, L) + g.SPROP(TREF, M)) * 0.5f;
+            g.SPAIR(INV_GAMMA, L, M) = 1.0f / gamma(2.5f - g.SPAIR(MEAN_VISC, L, M));
             // Rotational relaxation probability from the two collision numbers.
-            float zL = static_cast<float>(g.SROT(2, L)), zM = static_cast<float>(g.SROT(2, M));
-            g.SPAIR(7, L, M) = (zL > 1.0e-5f || zM > 1.0e-5f) ? 2.0f / (zL + zM) : 0.0f;
+            float zL = static_cast<float>(g.SROT(ZROT, L)), zM = static_cast<float>(g.SROT(ZROT, M));
+            bool rotates = zL > ZERO_COLLISION_NUMBER || zM > ZERO_COLLISION_NUMBER;
+            g.SPAIR(ROT_PROB, L, M) = rotates ? 2.0f / (zL + zM) : 0.0f;
             // The pair (M, L) is the same pair, bit for bit.
             for (int k = 1; k <= 7; ++k) g.SPAIR(k, M, L) = g.SPAIR(k, L, M);
         }
     if (n == 1) {
-        g.SPRM = g.SPAIR(1, 1, 1);
-        g.SPCS = g.SPAIR(2, 1, 1);
-        g.SPGF = g.SPAIR(6, 1, 1);
-        g.SPRP = g.SPAIR(7, 1, 1);
+        g.SPRM = g.SPAIR(REDUCED_MASS, 1, 1);
+        g.SPCS = g.SPAIR(CROSS_SECTION, 1, 1);
+        g.SPGF = g.SPAIR(INV_GAMMA, 1, 1);
+        g.SPRP = g.SPAIR(ROT_PROB, 1, 1);
     }
 }
 

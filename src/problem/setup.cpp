@@ -17,10 +17,6 @@ namespace vorta {
 
 namespace {
 
-// The largest memory allowance: 300 million molecules, the largest store the
-// problem data reader accepts.
-constexpr float MAX_MEMORY_MB = 30000.0f;
-
 // A case must describe a working section, a stream and surfaces of known
 // segments before anything is derived from it.
 void check_case(const CaseDescription& c) {
@@ -58,7 +54,7 @@ float segment_length(const CaseSurface& s, std::size_t k) {
     float te = angle_about(g.xe, g.ye, g.xc, g.yc);
     float turn = g.type == 2 ? ts - te : te - ts;
     if (turn < 0.0f) turn += TWOPI;
-    if (turn < 1.0e-8f) turn = TWOPI;
+    if (turn < ARC_CLOSED_ANGLE) turn = TWOPI;
     return R * turn;
 }
 
@@ -88,7 +84,7 @@ SetupEstimates estimate_run(const CaseDescription& c, const Options& opt) {
 
     // Mean free path of a 4.0E-10 m molecule in the stream and the simulated
     // molecules in a square mean free path.
-    e.lambda = 1.0f / (std::sqrt(2.0f) * PI * 4.0e-10f * 4.0e-10f * c.SND);
+    e.lambda = 1.0f / (std::sqrt(2.0f) * PI * REF_DIAMETER * REF_DIAMETER * c.SND);
     e.nsq = static_cast<float>(e.MEMMOL) / (e.area / (e.lambda * e.lambda));
 
     // Base grid: about 30 molecules per base cell, cells between 0.2 and 4 mean
@@ -108,7 +104,7 @@ SetupEstimates estimate_run(const CaseDescription& c, const Options& opt) {
     e.dx = xlen / static_cast<float>(e.NX);
 
     // Stream: speed of sound and speed of air, Mach number, stagnation temperature.
-    e.a = std::sqrt(1.93242e-23f * c.STMP / 4.81e-26f);
+    e.a = std::sqrt(GAMMA_K_AIR * c.STMP / MASS_AIR);
     e.V = std::sqrt(c.SVX * c.SVX + c.SVY * c.SVY);
     e.M = e.V / e.a;
     e.T0 = (e.M * e.M / 5.0f + 1.0f) * c.STMP;
@@ -117,13 +113,13 @@ SetupEstimates estimate_run(const CaseDescription& c, const Options& opt) {
     // and a surface region of 7.9 cell widths with layers thinned by KHCELL.
     const float CF = static_cast<float>(opt.KHCELL);
     e.depth = 7.9f * e.dx;
-    e.layers = static_cast<int>(16.0f / (1.0f / CF + 1.0f) + 0.999f);
+    e.layers = static_cast<int>(16.0f / (1.0f / CF + 1.0f) + ROUND_UP);
     for (const auto& s : c.surfaces) {
         std::vector<int> n;
         int total = 1;
         for (std::size_t k = 0; k < s.segments.size(); ++k) {
             float points = segment_length(s, k) / e.dx + 1.0f;
-            if (!(points < 1.0e6f))
+            if (!(points < MAX_SEGMENT_POINTS))
                 throw Fatal("Data Error: segment " + std::to_string(k + 1) + " of surface " +
                             std::to_string(e.surface_points.size() + 1) + " is far longer than the working section");
             n.push_back(static_cast<int>(points));

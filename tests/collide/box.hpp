@@ -36,7 +36,7 @@ inline void set_gas(Run& r, int code) {
     r.store.NIND = g.NSPEC > 1 ? 3 : 2;
     r.store.NVEL = 3;
     for (int L = 1; L <= g.NSPEC; ++L)
-        if (g.SROT(1, L) > 0) r.store.NVEL = 4;
+        if (g.SROT(ROT_DOF, L) > 0) r.store.NVEL = 4;
 }
 
 // Species of a new molecule, drawn from the stream fractions.
@@ -76,9 +76,9 @@ inline void make_box(Run& r, const BoxSpec& b) {
     st.VMPMAX = 0;
     float mass = 0, ftot = 0;
     for (int L = 1; L <= n; ++L) {
-        st.VMP(L) = std::sqrt(2.0f * BOLTZ * b.T / g.SPROP(4, L));
+        st.VMP(L) = std::sqrt(2.0f * BOLTZ * b.T / g.SPROP(MASS, L));
         st.VMPMAX = std::max(st.VMPMAX, st.VMP(L));
-        mass += g.SFRAC(L) * g.SPROP(4, L);
+        mass += g.SFRAC(L) * g.SPROP(MASS, L);
         ftot += g.SFRAC(L);
     }
     st.SDENS = b.nd * mass / ftot;
@@ -92,15 +92,15 @@ inline void make_box(Run& r, const BoxSpec& b) {
         for (int i = 1; i <= b.nx; ++i) {
             int C = (j - 1) * b.nx + i;
             float x0 = b.x0 + (i - 1) * b.dx, y0 = b.y0 + (j - 1) * b.dy;
-            gr.RCELL(1, C) = vol;
-            gr.RCELL(2, C) = x0 + 0.5f * b.dx;
-            gr.RCELL(3, C) = y0 + 0.5f * b.dy;
-            gr.RCELL(4, C) = x0;
-            gr.RCELL(5, C) = x0 + b.dx;
-            gr.RCELL(6, C) = y0;
-            gr.RCELL(7, C) = y0 + b.dy;
-            gr.RCELL(8, C) = b.ratio;
-            gr.RCELL(11, C) = 2.0f * st.VMPMAX * g.SPAIR(2, 1, 1);
+            gr.RCELL(VOLUME, C) = vol;
+            gr.RCELL(CENTROID_X, C) = x0 + 0.5f * b.dx;
+            gr.RCELL(CENTROID_Y, C) = y0 + 0.5f * b.dy;
+            gr.RCELL(CELL_XMIN, C) = x0;
+            gr.RCELL(CELL_XMAX, C) = x0 + b.dx;
+            gr.RCELL(CELL_YMIN, C) = y0;
+            gr.RCELL(CELL_YMAX, C) = y0 + b.dy;
+            gr.RCELL(AREA_RATIO, C) = b.ratio;
+            gr.RCELL(MAX_SIGMA_CR, C) = 2.0f * st.VMPMAX * g.SPAIR(CROSS_SECTION, 1, 1);
         }
 
     // Store, list and sub-cell tables.
@@ -126,18 +126,18 @@ inline void make_box(Run& r, const BoxSpec& b) {
         for (int k = 0; k < b.per_cell; ++k) {
             int N = ++s.NMOL;
             int L = draw_species(r);
-            s.MPOS(1, N) = gr.RCELL(4, C) + random(r) * b.dx;
-            s.MPOS(2, N) = gr.RCELL(6, C) + random(r) * b.dy;
+            s.MPOS(POS_X, N) = gr.RCELL(CELL_XMIN, C) + random(r) * b.dx;
+            s.MPOS(POS_Y, N) = gr.RCELL(CELL_YMIN, C) + random(r) * b.dy;
             float a, c, d, e;
             normal_pair(r, a, c, st.VMP(L));
             normal_pair(r, d, e, st.VMP(L));
-            s.MVEL(1, N) = a + b.vx;
-            s.MVEL(2, N) = c + b.vy;
-            s.MVEL(3, N) = d;
-            if (s.NVEL == 4) s.MVEL(4, N) = g.SROT(1, L) > 0 ? rot_energy(r, L, b.T) : 0.0f;
+            s.MVEL(VEL_U, N) = a + b.vx;
+            s.MVEL(VEL_V, N) = c + b.vy;
+            s.MVEL(VEL_W, N) = d;
+            if (s.NVEL == 4) s.MVEL(EROT, N) = g.SROT(ROT_DOF, L) > 0 ? rot_energy(r, L, b.T) : 0.0f;
             for (int m = 1; m <= g.MAXVIB; ++m) s.MVIB(m, N) = m <= g.NVIBM(L) ? vib_level(r, L, b.T, m) : 0;
-            s.MIND(2, N) = C;
-            if (s.NIND == 3) s.MIND(3, N) = L;
+            s.MIND(CELL, N) = C;
+            if (s.NIND == 3) s.MIND(SPECIES, N) = L;
         }
     reindex(r);
 
@@ -161,9 +161,9 @@ inline void scatter_in_cells(Run& r) {
     Store& s = r.store;
     const Table<float, 2>& R = r.grid.RCELL;
     for (int N = 1; N <= s.NMOL; ++N) {
-        int C = s.MIND(2, N);
-        s.MPOS(1, N) = R(4, C) + random(r) * (R(5, C) - R(4, C));
-        s.MPOS(2, N) = R(6, C) + random(r) * (R(7, C) - R(6, C));
+        int C = s.MIND(CELL, N);
+        s.MPOS(POS_X, N) = R(CELL_XMIN, C) + random(r) * (R(CELL_XMAX, C) - R(CELL_XMIN, C));
+        s.MPOS(POS_Y, N) = R(CELL_YMIN, C) + random(r) * (R(CELL_YMAX, C) - R(CELL_YMIN, C));
     }
 }
 
@@ -171,7 +171,7 @@ inline void scatter_in_cells(Run& r) {
 inline void set_step(Run& r, float dt) {
     r.clock.DTM = dt;
     r.clock.DTMI = dt;
-    for (int C = 1; C <= r.grid.NCELL; ++C) r.grid.RCELL(10, C) = 0.5f * dt;
+    for (int C = 1; C <= r.grid.NCELL; ++C) r.grid.RCELL(HALF_INTERVAL, C) = 0.5f * dt;
 }
 
 // Mean collision frequency per molecule [1/s] of kinetic theory for the variable
@@ -184,7 +184,8 @@ inline double kinetic_collision_rate(const Run& r, double nd, double T) {
     for (int L = 1; L <= g.NSPEC; ++L) {
         double nuL = 0;
         for (int M = 1; M <= g.NSPEC; ++M) {
-            double d = g.SPAIR(4, L, M), tr = g.SPAIR(5, L, M), om = g.SPAIR(3, L, M), mr = g.SPAIR(1, L, M);
+            double d = g.SPAIR(MEAN_DIAM, L, M), tr = g.SPAIR(MEAN_TREF, L, M);
+            double om = g.SPAIR(MEAN_VISC, L, M), mr = g.SPAIR(REDUCED_MASS, L, M);
             nuL += 2.0 * std::sqrt(M_PI) * d * d * nd * g.SFRAC(M) / ftot * std::pow(T / tr, 1.0 - om) *
                    std::sqrt(2.0 * 1.3806e-23 * tr / mr);
         }

@@ -23,13 +23,13 @@ Totals totals(const Run& r) {
     const Store& s = r.store;
     const Gas& g = r.gas;
     for (int N = 1; N <= s.NMOL; ++N) {
-        int L = s.NIND == 3 ? s.MIND(3, N) : 1;
-        double m = g.SPROP(4, L);
+        int L = s.NIND == 3 ? s.MIND(SPECIES, N) : 1;
+        double m = g.SPROP(MASS, L);
         for (int k = 1; k <= 3; ++k) {
             t.p[k - 1] += m * s.MVEL(k, N);
             t.e += 0.5 * m * s.MVEL(k, N) * s.MVEL(k, N);
         }
-        if (s.NVEL == 4) t.e += s.MVEL(4, N);
+        if (s.NVEL == 4) t.e += s.MVEL(EROT, N);
         for (int v = 1; v <= g.MAXVIB && v <= g.NVIBM(L); ++v)
             t.e += static_cast<double>(s.MVIB(v, N)) * BOLTZD * g.VIBT(v, L);
     }
@@ -40,9 +40,9 @@ Totals totals(const Run& r) {
 // lags by one interval, the remainder makes one pair, and a tiny largest
 // sigma*c_r makes the selected pair collide for certain.
 void force_one_selection(Run& r, int C) {
-    r.grid.RCELL(9, C) = r.clock.TFLOW - 2.0f * r.grid.RCELL(10, C);
-    r.grid.RCELL(11, C) = 1.0e-30f;
-    r.grid.RCELL(12, C) = 1.5f;
+    r.grid.RCELL(CELL_TIME, C) = r.clock.TFLOW - 2.0f * r.grid.RCELL(HALF_INTERVAL, C);
+    r.grid.RCELL(MAX_SIGMA_CR, C) = 1.0e-30f;
+    r.grid.RCELL(PAIR_REMAINDER, C) = 1.5f;
 }
 
 TEST(Collide, EveryCollisionConservesMomentumAndEnergy) {
@@ -63,18 +63,18 @@ TEST(Collide, EveryCollisionConservesMomentumAndEnergy) {
         test::set_step(r, 1.0e-6f);
         if (c.fast_vib)
             for (int L = 1; L <= r.gas.NSPEC; ++L) {
-                r.gas.VIBC(1, 1, L) = 1.0f;
-                r.gas.VIBC(2, 1, L) = -1.0f;
+                r.gas.VIBC(VIB_C1, 1, L) = 1.0f;
+                r.gas.VIBC(VIB_C2, 1, L) = -1.0f;
             }
         Store& s = r.store;
         int collisions = 0, max_level = 0;
         for (int trial = 0; trial < 2000; ++trial) {
             // Fresh random pair state.
             for (int N = 1; N <= 2; ++N) {
-                if (s.NIND == 3) s.MIND(3, N) = test::draw_species(r);
+                if (s.NIND == 3) s.MIND(SPECIES, N) = test::draw_species(r);
                 for (int k = 1; k <= 3; ++k) s.MVEL(k, N) = (2.0f * random(r) - 1.0f) * c.vscale;
-                int L = s.NIND == 3 ? s.MIND(3, N) : 1;
-                if (s.NVEL == 4) s.MVEL(4, N) = r.gas.SROT(1, L) > 0 ? rot_energy(r, L, c.T) : 0.0f;
+                int L = s.NIND == 3 ? s.MIND(SPECIES, N) : 1;
+                if (s.NVEL == 4) s.MVEL(EROT, N) = r.gas.SROT(ROT_DOF, L) > 0 ? rot_energy(r, L, c.T) : 0.0f;
                 for (int v = 1; v <= r.gas.MAXVIB; ++v)
                     s.MVIB(v, N) = v <= r.gas.NVIBM(L) ? vib_level(r, L, c.T, v) : 0;
             }
@@ -87,7 +87,7 @@ TEST(Collide, EveryCollisionConservesMomentumAndEnergy) {
             if (r.clock.CCOLL > ncol) ++collisions;
             double pscale = 0;
             for (int k = 0; k < 3; ++k) pscale += std::fabs(before.p[k]);
-            pscale += 2.0 * r.gas.SPROP(4, 1) * c.vscale;
+            pscale += 2.0 * r.gas.SPROP(MASS, 1) * c.vscale;
             for (int k = 0; k < 3; ++k) ASSERT_NEAR(after.p[k], before.p[k], 1.0e-6 * pscale) << "gas " << c.gas;
             ASSERT_NEAR(after.e, before.e, 1.0e-5 * before.e) << "gas " << c.gas << " trial " << trial;
             for (int v = 1; v <= r.gas.MAXVIB; ++v)
@@ -112,24 +112,24 @@ TEST(Collide, PairCountsAndCellTimeBookkeeping) {
     Store& s = r.store;
     // Cell 1 keeps one molecule (move the other to cell 3); cell 2 keeps its pair
     // with equal velocities, so every selection returns to the remainder.
-    s.MIND(2, 2) = 3;
+    s.MIND(CELL, 2) = 3;
     reindex(r);
     for (int k = 1; k <= 3; ++k) s.MVEL(k, 4) = s.MVEL(k, 3);
-    for (int C = 1; C <= 3; ++C) r.grid.RCELL(12, C) = 2.25f;
+    for (int C = 1; C <= 3; ++C) r.grid.RCELL(PAIR_REMAINDER, C) = 2.25f;
     r.clock.TFLOW = 0.6e-5f;  // lags by more than the half interval
     collide(r);
-    for (int C = 1; C <= 3; ++C) EXPECT_FLOAT_EQ(r.grid.RCELL(9, C), 1.0e-5f) << "whole interval, cell " << C;
+    for (int C = 1; C <= 3; ++C) EXPECT_FLOAT_EQ(r.grid.RCELL(CELL_TIME, C), 1.0e-5f) << "whole interval, cell " << C;
     // Cell 1: one molecule keeps the whole pair count, expected pairs added.
-    double added = 1 * 0.5 * 1 * r.prob.FNUM * r.grid.RCELL(11, 1) * 1.0e-5 / r.grid.RCELL(1, 1);
-    EXPECT_NEAR(r.grid.RCELL(12, 1), 2.25 + added, 1e-5);
+    double added = 1 * 0.5 * 1 * r.prob.FNUM * r.grid.RCELL(MAX_SIGMA_CR, 1) * 1.0e-5 / r.grid.RCELL(VOLUME, 1);
+    EXPECT_NEAR(r.grid.RCELL(PAIR_REMAINDER, 1), 2.25 + added, 1e-5);
     // Cell 2: identical velocities; each selection is returned (n + fraction).
-    double added2 = 2 * 0.5 * 2 * r.prob.FNUM * r.grid.RCELL(11, 2) * 1.0e-5 / r.grid.RCELL(1, 2);
-    EXPECT_NEAR(r.grid.RCELL(12, 2), 2.25 + added2, 1e-5);
+    double added2 = 2 * 0.5 * 2 * r.prob.FNUM * r.grid.RCELL(MAX_SIGMA_CR, 2) * 1.0e-5 / r.grid.RCELL(VOLUME, 2);
+    EXPECT_NEAR(r.grid.RCELL(PAIR_REMAINDER, 2), 2.25 + added2, 1e-5);
     EXPECT_EQ(r.sums.CNCOL(2), 0.0);
     // A cell is skipped while its time lags by no more than the half interval.
     r.clock.TFLOW = 1.4e-5f;
     collide(r);
-    EXPECT_FLOAT_EQ(r.grid.RCELL(9, 1), 1.0e-5f);
+    EXPECT_FLOAT_EQ(r.grid.RCELL(CELL_TIME, 1), 1.0e-5f);
 }
 
 // The pair count uses the sampled mean number of molecules when there is a
@@ -155,11 +155,12 @@ TEST(Collide, MeanMoleculeNumberOfThePairCount) {
         r.prob.IRWF = c.iaxi;
         r.prob.RWREF = 0.25e-3f;
         r.clock.NSAMPL = c.nsampl;
-        r.sums.FSUM(1, 1, 1) = c.fsum1;
+        r.sums.FSUM(F_WEIGHT, 1, 1) = c.fsum1;
         r.clock.TFLOW = 1.0e-5f;
         collide(r);
-        double pairs = 2 * 0.5 * c.nbar * r.prob.FNUM * r.grid.RCELL(11, 1) * 1.0e-5 / r.grid.RCELL(1, 1);
-        EXPECT_NEAR(r.grid.RCELL(12, 1), pairs, 1e-4 * pairs) << "nsampl " << c.nsampl << " axi " << c.iaxi;
+        double pairs =
+            2 * 0.5 * c.nbar * r.prob.FNUM * r.grid.RCELL(MAX_SIGMA_CR, 1) * 1.0e-5 / r.grid.RCELL(VOLUME, 1);
+        EXPECT_NEAR(r.grid.RCELL(PAIR_REMAINDER, 1), pairs, 1e-4 * pairs) << "nsampl " << c.nsampl << " axi " << c.iaxi;
     }
 }
 
@@ -183,8 +184,8 @@ TEST(Collide, PartnerComesFromTheNearestRingElseTheWholeCell) {
         const int trials = 600;
         for (int t = 0; t < trials; ++t) {
             for (int N = 1; N <= 3; ++N) {
-                s.MPOS(1, N) = pos[N - 1][0];
-                s.MPOS(2, N) = pos[N - 1][1];
+                s.MPOS(POS_X, N) = pos[N - 1][0];
+                s.MPOS(POS_Y, N) = pos[N - 1][1];
             }
             for (int k = 1; k <= 3; ++k) {
                 s.MVEL(k, 1) = s.MVEL(k, 2) = 100.0f * k;
@@ -214,8 +215,8 @@ TEST(Collide, LoneMoleculeWithEmptyRingsTakesAPartnerFromTheWholeCell) {
     test::make_box(r, b);
     test::set_step(r, 1.0e-6f);
     Store& s = r.store;
-    s.MPOS(1, 1) = s.MPOS(2, 1) = 0.01f * b.dx;
-    s.MPOS(1, 2) = s.MPOS(2, 2) = 0.99f * b.dx;
+    s.MPOS(POS_X, 1) = s.MPOS(POS_Y, 1) = 0.01f * b.dx;
+    s.MPOS(POS_X, 2) = s.MPOS(POS_Y, 2) = 0.99f * b.dx;
     for (int t = 0; t < 50; ++t) {
         r.clock.TFLOW += r.clock.DTM;
         force_one_selection(r, 1);
@@ -244,7 +245,8 @@ TEST(Collide, SingleSpeciesSplitsRelativeVelocityEquallyAndCountsNoPairs) {
         EXPECT_NEAR(s.MVEL(k, 1) - cm, -(s.MVEL(k, 2) - cm), 1e-3);
     }
     float cr0 = std::sqrt(400.f * 400.f + 300.f * 300.f + 50.f * 50.f);
-    float cr1 = std::hypot(std::hypot(s.MVEL(1, 1) - s.MVEL(1, 2), s.MVEL(2, 1) - s.MVEL(2, 2)), s.MVEL(3, 1) - s.MVEL(3, 2));
+    float cr1 = std::hypot(std::hypot(s.MVEL(VEL_U, 1) - s.MVEL(VEL_U, 2), s.MVEL(VEL_V, 1) - s.MVEL(VEL_V, 2)),
+                           s.MVEL(VEL_W, 1) - s.MVEL(VEL_W, 2));
     EXPECT_NEAR(cr1, cr0, 1e-3);
     EXPECT_EQ(r.sums.CPAIR(1, 1), 0.0);
 }

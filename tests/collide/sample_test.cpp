@@ -27,15 +27,15 @@ TEST(SampleFlow, SumsEqualTheMoleculeStateInEveryCellAndSpecies) {
     const Store& s = r.store;
     Table<double, 3> want(Range(0, 9), 2, 3);
     for (int N = 1; N <= s.NMOL; ++N) {
-        int C = s.MIND(2, N), L = s.MIND(3, N);
-        want(0, C, L) += 2;
-        want(1, C, L) += 2;
+        int C = s.MIND(CELL, N), L = s.MIND(SPECIES, N);
+        want(F_COUNT, C, L) += 2;
+        want(F_WEIGHT, C, L) += 2;
         for (int k = 1; k <= 3; ++k) {
-            want(1 + k, C, L) += 2.0 * s.MVEL(k, N);
-            want(4 + k, C, L) += 2.0 * s.MVEL(k, N) * s.MVEL(k, N);
+            want(F_U + k - 1, C, L) += 2.0 * s.MVEL(k, N);
+            want(F_UU + k - 1, C, L) += 2.0 * s.MVEL(k, N) * s.MVEL(k, N);
         }
-        want(8, C, L) += 2.0 * s.MVEL(4, N);
-        if (L <= 2) want(9, C, L) += 2.0 * s.MVIB(1, N) * BOLTZD * r.gas.VIBT(1, L);
+        want(F_EROT, C, L) += 2.0 * s.MVEL(EROT, N);
+        if (L <= 2) want(F_EROT + 1, C, L) += 2.0 * s.MVIB(1, N) * BOLTZD * r.gas.VIBT(1, L);
     }
     for (int C = 1; C <= 2; ++C)
         for (int L = 1; L <= 3; ++L)
@@ -43,10 +43,10 @@ TEST(SampleFlow, SumsEqualTheMoleculeStateInEveryCellAndSpecies) {
                 EXPECT_NEAR(r.sums.FSUM(k, C, L), want(k, C, L), 1e-9 * std::abs(want(k, C, L)) + 1e-30)
                     << "row " << k << " cell " << C << " species " << L;
     // Atoms carry no rotation and no vibration; the molecules' vibration is sampled.
-    EXPECT_EQ(r.sums.FSUM(8, 1, 3), 0.0);
-    EXPECT_EQ(r.sums.FSUM(9, 1, 3), 0.0);
-    EXPECT_GT(r.sums.FSUM(0, 1, 3), 0.0);
-    EXPECT_GT(r.sums.FSUM(9, 1, 1), 0.0);
+    EXPECT_EQ(r.sums.FSUM(F_EROT, 1, 3), 0.0);
+    EXPECT_EQ(r.sums.FSUM(F_EROT + 1, 1, 3), 0.0);
+    EXPECT_GT(r.sums.FSUM(F_COUNT, 1, 3), 0.0);
+    EXPECT_GT(r.sums.FSUM(F_EROT + 1, 1, 1), 0.0);
 }
 
 TEST(SampleFlow, MonatomicGasLeavesTheInternalRowsUntouched) {
@@ -56,9 +56,9 @@ TEST(SampleFlow, MonatomicGasLeavesTheInternalRowsUntouched) {
     b.per_cell = 50;
     test::make_box(r, b);
     sample_flow(r);
-    EXPECT_EQ(r.sums.FSUM(0, 1, 1), 50.0);
-    EXPECT_EQ(r.sums.FSUM(1, 1, 1), 50.0);
-    EXPECT_EQ(r.sums.FSUM(8, 1, 1), 0.0);
+    EXPECT_EQ(r.sums.FSUM(F_COUNT, 1, 1), 50.0);
+    EXPECT_EQ(r.sums.FSUM(F_WEIGHT, 1, 1), 50.0);
+    EXPECT_EQ(r.sums.FSUM(F_EROT, 1, 1), 0.0);
 }
 
 TEST(SampleFlow, RadialWeightCountsOnlyBeyondTheReferenceRadius) {
@@ -69,17 +69,17 @@ TEST(SampleFlow, RadialWeightCountsOnlyBeyondTheReferenceRadius) {
     r.prob.IAXI = 1;
     r.prob.IRWF = 1;
     r.prob.RWREF = 0.5e-3f;
-    r.store.MPOS(2, 1) = 0.25e-3f;  // inside the reference radius: weight 1
-    r.store.MPOS(2, 2) = 0.75e-3f;  // weight 1.5
+    r.store.MPOS(POS_Y, 1) = 0.25e-3f;  // inside the reference radius: weight 1
+    r.store.MPOS(POS_Y, 2) = 0.75e-3f;  // weight 1.5
     sample_flow(r);
-    EXPECT_EQ(r.sums.FSUM(0, 1, 1), 2.0);
-    EXPECT_NEAR(r.sums.FSUM(1, 1, 1), 2.5, 1e-6);
-    EXPECT_NEAR(r.sums.FSUM(2, 1, 1), r.store.MVEL(1, 1) + 1.5 * r.store.MVEL(1, 2), 1e-3);
+    EXPECT_EQ(r.sums.FSUM(F_COUNT, 1, 1), 2.0);
+    EXPECT_NEAR(r.sums.FSUM(F_WEIGHT, 1, 1), 2.5, 1e-6);
+    EXPECT_NEAR(r.sums.FSUM(F_U, 1, 1), r.store.MVEL(VEL_U, 1) + 1.5 * r.store.MVEL(VEL_U, 2), 1e-3);
     // Without weighting (plane flow) the two counts agree.
     r.prob.IAXI = 0;
     reset_sample(r);
     sample_flow(r);
-    EXPECT_EQ(r.sums.FSUM(1, 1, 1), r.sums.FSUM(0, 1, 1));
+    EXPECT_EQ(r.sums.FSUM(F_WEIGHT, 1, 1), r.sums.FSUM(F_COUNT, 1, 1));
 }
 
 TEST(SampleFlow, HistoryWrapsAfterTwoHundredSamples) {
@@ -96,10 +96,10 @@ TEST(SampleFlow, HistoryWrapsAfterTwoHundredSamples) {
         }
     }
     EXPECT_EQ(r.results.NHIST, 2);
-    EXPECT_EQ(r.results.HIST(1, 1), 201.0f);
-    EXPECT_EQ(r.results.HIST(2, 1), 2.0f);
-    EXPECT_EQ(r.results.HIST(1, 200), 200.0f);
-    EXPECT_EQ(r.results.HIST(2, 200), 3.0f);
+    EXPECT_EQ(r.results.HIST(HIST_TIME, 1), 201.0f);
+    EXPECT_EQ(r.results.HIST(HIST_NMOL, 1), 2.0f);
+    EXPECT_EQ(r.results.HIST(HIST_TIME, 200), 200.0f);
+    EXPECT_EQ(r.results.HIST(HIST_NMOL, 200), 3.0f);
 }
 
 }  // namespace

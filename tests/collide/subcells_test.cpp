@@ -25,33 +25,33 @@ void one_cell(Run& r, int n, float ratio) {
 // each molecule inside (or clamped onto) its sub-cell's rectangle.
 void check_sort(const Run& r, int C, int nsc) {
     const Store& s = r.store;
-    int n = s.KCELL(2, C);
+    int n = s.KCELL(COUNT, C);
     std::vector<int> seen(n + 1, 0);
     int expected_start = 0;
     for (int k = 1; k <= nsc * nsc; ++k) {
-        EXPECT_EQ(s.ISCH(1, k), expected_start) << "sub-cell " << k;
-        EXPECT_EQ(s.ISUBRC(1, k), (k - 1) / nsc + 1);
-        EXPECT_EQ(s.ISUBRC(2, k), (k - 1) % nsc + 1);
+        EXPECT_EQ(s.ISCH(SUB_START, k), expected_start) << "sub-cell " << k;
+        EXPECT_EQ(s.ISUBRC(SUB_ROW, k), (k - 1) / nsc + 1);
+        EXPECT_EQ(s.ISUBRC(SUB_COLUMN, k), (k - 1) % nsc + 1);
         int prev = 0;
-        for (int q = 1; q <= s.ISCH(2, k); ++q) {
-            int m = s.IPS(1, s.ISCH(1, k) + q);
+        for (int q = 1; q <= s.ISCH(SUB_COUNT, k); ++q) {
+            int m = s.IPS(SORTED_SLOT, s.ISCH(SUB_START, k) + q);
             ASSERT_GE(m, 1);
             ASSERT_LE(m, n);
             EXPECT_GT(m, prev);
             prev = m;
             seen[m] += 1;
-            EXPECT_EQ(s.IPS(2, m), k);
-            int M = s.IPS(3, m);
-            EXPECT_EQ(M, s.MREF(s.KCELL(1, C) + m));
+            EXPECT_EQ(s.IPS(SUBCELL, m), k);
+            int M = s.IPS(MOLECULE, m);
+            EXPECT_EQ(M, s.MREF(s.KCELL(OFFSET, C) + m));
             const auto& R = r.grid.RCELL;
-            float fx = (s.MPOS(1, M) - R(4, C)) / (R(5, C) - R(4, C)) * nsc;
-            float fy = (s.MPOS(2, M) - R(6, C)) / (R(7, C) - R(6, C)) * nsc;
+            float fx = (s.MPOS(POS_X, M) - R(CELL_XMIN, C)) / (R(CELL_XMAX, C) - R(CELL_XMIN, C)) * nsc;
+            float fy = (s.MPOS(POS_Y, M) - R(CELL_YMIN, C)) / (R(CELL_YMAX, C) - R(CELL_YMIN, C)) * nsc;
             int col = std::clamp(static_cast<int>(fx + 1.0f), 1, nsc);
             int row = std::clamp(static_cast<int>(fy + 1.0f), 1, nsc);
-            EXPECT_EQ(s.ISUBRC(2, k), col);
-            EXPECT_EQ(s.ISUBRC(1, k), row);
+            EXPECT_EQ(s.ISUBRC(SUB_COLUMN, k), col);
+            EXPECT_EQ(s.ISUBRC(SUB_ROW, k), row);
         }
-        expected_start += s.ISCH(2, k);
+        expected_start += s.ISCH(SUB_COUNT, k);
     }
     EXPECT_EQ(expected_start, n);
     for (int m = 1; m <= n; ++m) EXPECT_EQ(seen[m], 1) << "slot " << m;
@@ -80,19 +80,19 @@ TEST(MakeSubcells, EdgeMoleculesFallIntoTheLastRowOrColumn) {
     const auto& R = r.grid.RCELL;
     Store& s = r.store;
     // On the upper and right edges, just beyond them, and just below the lower left corner.
-    s.MPOS(1, 1) = R(5, 1);
-    s.MPOS(2, 1) = R(7, 1);
-    s.MPOS(1, 2) = R(5, 1) + 1.0e-7f;
-    s.MPOS(2, 2) = R(6, 1) + 0.5f * (R(7, 1) - R(6, 1));
-    s.MPOS(1, 3) = R(4, 1) - 1.0e-7f;
-    s.MPOS(2, 3) = R(6, 1) - 1.0e-7f;
-    s.MPOS(1, 4) = R(4, 1);
-    s.MPOS(2, 4) = R(7, 1) + 1.0e-7f;
+    s.MPOS(POS_X, 1) = R(CELL_XMAX, 1);
+    s.MPOS(POS_Y, 1) = R(CELL_YMAX, 1);
+    s.MPOS(POS_X, 2) = R(CELL_XMAX, 1) + 1.0e-7f;
+    s.MPOS(POS_Y, 2) = R(CELL_YMIN, 1) + 0.5f * (R(CELL_YMAX, 1) - R(CELL_YMIN, 1));
+    s.MPOS(POS_X, 3) = R(CELL_XMIN, 1) - 1.0e-7f;
+    s.MPOS(POS_Y, 3) = R(CELL_YMIN, 1) - 1.0e-7f;
+    s.MPOS(POS_X, 4) = R(CELL_XMIN, 1);
+    s.MPOS(POS_Y, 4) = R(CELL_YMAX, 1) + 1.0e-7f;
     ASSERT_EQ(make_subcells(r, 1), 4);
     check_sort(r, 1, 4);
     auto sub_of = [&](int M) {
         for (int m = 1; m <= 16; ++m)
-            if (s.IPS(3, m) == M) return s.IPS(2, m);
+            if (s.IPS(MOLECULE, m) == M) return s.IPS(SUBCELL, m);
         return 0;
     };
     EXPECT_EQ(sub_of(1), 16);  // row 4, column 4
@@ -107,15 +107,15 @@ TEST(MakeSubcells, EmptySubcellsStartWhereTheNextOccupiedOneStarts) {
     const auto& R = r.grid.RCELL;
     // All molecules in the top right corner: 15 sub-cells empty.
     for (int N = 1; N <= 16; ++N) {
-        r.store.MPOS(1, N) = R(5, 1) - 1.0e-6f;
-        r.store.MPOS(2, N) = R(7, 1) - 1.0e-6f;
+        r.store.MPOS(POS_X, N) = R(CELL_XMAX, 1) - 1.0e-6f;
+        r.store.MPOS(POS_Y, N) = R(CELL_YMAX, 1) - 1.0e-6f;
     }
     ASSERT_EQ(make_subcells(r, 1), 4);
     for (int k = 1; k <= 15; ++k) {
-        EXPECT_EQ(r.store.ISCH(2, k), 0);
-        EXPECT_EQ(r.store.ISCH(1, k), 0);
+        EXPECT_EQ(r.store.ISCH(SUB_COUNT, k), 0);
+        EXPECT_EQ(r.store.ISCH(SUB_START, k), 0);
     }
-    EXPECT_EQ(r.store.ISCH(2, 16), 16);
+    EXPECT_EQ(r.store.ISCH(SUB_COUNT, 16), 16);
     check_sort(r, 1, 4);
 }
 
@@ -133,7 +133,7 @@ TEST(MakeSubcells, TablesGrowOnlyForALargerCell) {
     check_sort(r, 1, 20);
     // A smaller cell reuses the tables as they are.
     const int* before = r.store.IPS.data();
-    r.store.KCELL(2, 1) = 50;
+    r.store.KCELL(COUNT, 1) = 50;
     ASSERT_EQ(make_subcells(r, 1), 7);
     EXPECT_EQ(r.store.IPS.data(), before);
     check_sort(r, 1, 7);

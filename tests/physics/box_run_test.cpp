@@ -67,10 +67,10 @@ BoxResult run_box(const BoxCase& c, int outputs) {
     const int n = r.grid.NCELL;
     for (int C = 1; C <= n; ++C) {
         m.collisions += r.sums.CNCOL(C);
-        m.mct += r.results.VAR(14, C) / n;
-        m.ttr += r.results.VAR(8, C) / n;
-        m.trt += r.results.VAR(9, C) / n;
-        m.tvb += r.results.VAR(10, C) / n;
+        m.mct += r.results.VAR(V_MCT, C) / n;
+        m.ttr += r.results.VAR(V_TTR, C) / n;
+        m.trt += r.results.VAR(V_TRT, C) / n;
+        m.tvb += r.results.VAR(V_TVB, C) / n;
     }
     EXPECT_EQ(r.clock.NSUBS, 0);
     EXPECT_EQ(r.clock.CEXIT, 0.0);

@@ -46,10 +46,10 @@ Measured run_box(vorta::Run& r, float dt, int warm, int steps) {
     output_results(r);
     int n = r.grid.NCELL;
     for (int C = 1; C <= n; ++C) {
-        m.mct += r.results.VAR(14, C) / n;
-        m.ttr += r.results.VAR(8, C) / n;
-        m.trt += r.results.VAR(9, C) / n;
-        m.tvb += r.results.VAR(10, C) / n;
+        m.mct += r.results.VAR(V_MCT, C) / n;
+        m.ttr += r.results.VAR(V_TTR, C) / n;
+        m.trt += r.results.VAR(V_TRT, C) / n;
+        m.tvb += r.results.VAR(V_TVB, C) / n;
     }
     return m;
 }
@@ -113,8 +113,8 @@ void check_equipartition(int gas, float T, int cells, int per_cell, int mcts, bo
     test::make_box(r, b);
     if (fast_vib)
         for (int L = 1; L <= r.gas.NSPEC; ++L) {  // vibrational collision number 5
-            r.gas.VIBC(1, 1, L) = 5.0f;
-            r.gas.VIBC(2, 1, L) = -1.0f;
+            r.gas.VIBC(VIB_C1, 1, L) = 5.0f;
+            r.gas.VIBC(VIB_C2, 1, L) = -1.0f;
         }
     double nu = test::kinetic_collision_rate(r, b.nd, b.T);
     const int per_mct = 2;
@@ -153,12 +153,12 @@ TEST(Equilibrium, ColdInternalModesRelaxToACommonTemperature) {
     b.per_cell = 1000;
     test::make_box(r, b);
     for (int L = 1; L <= r.gas.NSPEC; ++L) {
-        r.gas.VIBC(1, 1, L) = 5.0f;
-        r.gas.VIBC(2, 1, L) = -1.0f;
+        r.gas.VIBC(VIB_C1, 1, L) = 5.0f;
+        r.gas.VIBC(VIB_C2, 1, L) = -1.0f;
     }
     Store& s = r.store;
     for (int N = 1; N <= s.NMOL; ++N) {
-        s.MVEL(4, N) = 0.0f;
+        s.MVEL(EROT, N) = 0.0f;
         s.MVIB(1, N) = 0;
     }
     double nu = test::kinetic_collision_rate(r, b.nd, b.T);

@@ -53,8 +53,8 @@ TEST(StreamResults, UniformStreamGivesTheStreamValues) {
         const Gas& g = r.gas;
         double mbar = 0, ftot = 0, zrot = 0;
         for (int L = 1; L <= g.NSPEC; ++L) {
-            mbar += g.SFRAC(L) * g.SPROP(4, L);
-            zrot += g.SFRAC(L) * g.SROT(1, L);
+            mbar += g.SFRAC(L) * g.SPROP(MASS, L);
+            zrot += g.SFRAC(L) * g.SROT(ROT_DOF, L);
             ftot += g.SFRAC(L);
         }
         mbar /= ftot;
@@ -72,25 +72,25 @@ TEST(StreamResults, UniformStreamGivesTheStreamValues) {
         double mu = 0, mv = 0, mt = 0, mr = 0;
         for (int C = 1; C <= cells; ++C) {
             SCOPED_TRACE("gas " + std::to_string(c.gas) + " cell " + std::to_string(C));
-            EXPECT_NEAR(V(3, C) / b.nd, 1.0, 1e-5);  // the number is exact in closed cells
-            EXPECT_NEAR(V(5, C), c.vx, 4.5 * su);
-            EXPECT_NEAR(V(6, C), c.vy, 4.5 * su);
-            EXPECT_NEAR(V(8, C) / c.T, 1.0, 4.5 * st);
-            EXPECT_NEAR(V(13, C), N, 1e-3);
-            EXPECT_NEAR(V(12, C), mach, 4.5 * (su / std::sqrt(gamma * BOLTZD * c.T / mbar) + 0.5 * st * mach));
-            double turn = std::remainder(V(18, C) - angle, 360.0);  // angles differ modulo a full turn
+            EXPECT_NEAR(V(V_ND, C) / b.nd, 1.0, 1e-5);  // the number is exact in closed cells
+            EXPECT_NEAR(V(V_U, C), c.vx, 4.5 * su);
+            EXPECT_NEAR(V(V_V, C), c.vy, 4.5 * su);
+            EXPECT_NEAR(V(V_TTR, C) / c.T, 1.0, 4.5 * st);
+            EXPECT_NEAR(V(V_MC, C), N, 1e-3);
+            EXPECT_NEAR(V(V_MA, C), mach, 4.5 * (su / std::sqrt(gamma * BOLTZD * c.T / mbar) + 0.5 * st * mach));
+            double turn = std::remainder(V(V_ANGLE, C) - angle, 360.0);  // angles differ modulo a full turn
             EXPECT_NEAR(turn, 0.0, 4.5 * su / speed * 180.0 / M_PI);
-            EXPECT_NEAR(V(17, C), speed, 4.5 * su);
+            EXPECT_NEAR(V(V_SPEED, C), speed, 4.5 * su);
             if (zrot > 0) {
-                EXPECT_NEAR(V(9, C) / c.T, 1.0, 4.5 * std::sqrt(1.0 / N + 2.0 / (3.0 * N)));
+                EXPECT_NEAR(V(V_TRT, C) / c.T, 1.0, 4.5 * std::sqrt(1.0 / N + 2.0 / (3.0 * N)));
             } else {
-                EXPECT_FLOAT_EQ(V(11, C), V(8, C));  // a monatomic gas: overall = translational
+                EXPECT_FLOAT_EQ(V(V_TOV, C), V(V_TTR, C));  // a monatomic gas: overall = translational
             }
-            EXPECT_NEAR(V(7, C), b.nd * BOLTZD * V(11, C), 1e-4 * V(7, C));
-            mu += V(5, C) / cells;
-            mv += V(6, C) / cells;
-            mt += V(8, C) / cells;
-            mr += V(9, C) / cells;
+            EXPECT_NEAR(V(V_P, C), b.nd * BOLTZD * V(V_TOV, C), 1e-4 * V(V_P, C));
+            mu += V(V_U, C) / cells;
+            mv += V(V_V, C) / cells;
+            mt += V(V_TTR, C) / cells;
+            mr += V(V_TRT, C) / cells;
         }
         double root = std::sqrt(static_cast<double>(cells));
         EXPECT_NEAR(mu, c.vx, 4.5 * su / root);

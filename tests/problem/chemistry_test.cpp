@@ -42,8 +42,8 @@ TEST(ReactionTables, RealAirPairListsInBothOrders) {
             for (int n = 1; n <= g.NRPAIR(L, M); ++n) {
                 int N = g.RLIST(n, L, M);
                 EXPECT_EQ(g.RLIST(n, M, L), N);
-                EXPECT_EQ(std::min(g.RSPEC(1, N), g.RSPEC(2, N)), L);
-                EXPECT_EQ(std::max(g.RSPEC(1, N), g.RSPEC(2, N)), M);
+                EXPECT_EQ(std::min(g.RSPEC(MOL_A, N), g.RSPEC(MOL_B, N)), L);
+                EXPECT_EQ(std::max(g.RSPEC(MOL_A, N), g.RSPEC(MOL_B, N)), M);
                 if (n > 1) {
                     EXPECT_LT(g.RLIST(n - 1, L, M), N);
                 }
@@ -66,12 +66,12 @@ TEST(ReactionTables, ProductsByReactionKind) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("reaction " + std::to_string(c.N));
-        EXPECT_EQ(g.RNPROD(1, c.N), c.nA);
-        EXPECT_EQ(g.RNPROD(2, c.N), c.nB);
-        EXPECT_EQ(g.RPROD(1, c.N, 1), c.p11);
-        EXPECT_EQ(g.RPROD(1, c.N, 2), c.p12);
-        EXPECT_EQ(g.RPROD(2, c.N, 1), c.p21);
-        EXPECT_EQ(g.RPROD(2, c.N, 2), 0);
+        EXPECT_EQ(g.RNPROD(MOL_A, c.N), c.nA);
+        EXPECT_EQ(g.RNPROD(MOL_B, c.N), c.nB);
+        EXPECT_EQ(g.RPROD(MOL_A, c.N, 1), c.p11);
+        EXPECT_EQ(g.RPROD(MOL_A, c.N, 2), c.p12);
+        EXPECT_EQ(g.RPROD(MOL_B, c.N, 1), c.p21);
+        EXPECT_EQ(g.RPROD(MOL_B, c.N, 2), 0);
     }
 }
 
@@ -80,9 +80,9 @@ TEST(ReactionTables, NitrogenRecombinationsNameTheThirdBodySpecies) {
     const Gas& g = r.gas;
     EXPECT_EQ(g.NTBT, 0);
     EXPECT_EQ(g.TBEFF.extent(0), 1);  // the table exists with one entry
-    EXPECT_EQ(g.RNPROD(1, 3) + g.RNPROD(2, 3), 1);
-    EXPECT_EQ(g.RPROD(2, 3, 1), 1);  // N + N + N2: third body N2
-    EXPECT_EQ(g.RPROD(2, 4, 1), 2);  // N + N + N: third body N
+    EXPECT_EQ(g.RNPROD(MOL_A, 3) + g.RNPROD(MOL_B, 3), 1);
+    EXPECT_EQ(g.RPROD(MOL_B, 3, 1), 1);  // N + N + N2: third body N2
+    EXPECT_EQ(g.RPROD(MOL_B, 4, 1), 2);  // N + N + N: third body N
     EXPECT_EQ(g.NRPAIR(2, 2), 2);
     EXPECT_EQ(g.NRPAIR(1, 2), 1);
     EXPECT_EQ(g.NRPAIR(2, 1), 1);
@@ -96,7 +96,7 @@ TEST(ReactionTables, NoReactionsStillGiveOneEntryTables) {
     build_reaction_tables(r);
     const Gas& g = r.gas;
     EXPECT_EQ(g.RSPEC.size(), 2u);
-    EXPECT_EQ(g.RSPEC(1, 1), 0);
+    EXPECT_EQ(g.RSPEC(MOL_A, 1), 0);
     EXPECT_EQ(g.RNPROD.size(), 2u);
     EXPECT_EQ(g.RPROD.size(), 4u);
     EXPECT_EQ(g.RLIST.extent(0), 1);
@@ -110,17 +110,17 @@ TEST(ReactionTables, NoReactionsStillGiveOneEntryTables) {
 }
 
 TEST(ReactionTables, BadReactionInputIsRefusedWithTheReactionNumber) {
-    struct Case { int field, value; const char* says; };
+    struct Case { int row, value; const char* says; };
     const Case cases[] = {
-        {1, 6, "Reaction 2: the species code of one molecule is 6"},
-        {2, 0, "Reaction 2: the species code of the other molecule is 0"},
-        {3, -2, "Reaction 2: reaction kind -2"},
-        {4, 9, "Reaction 2: the second post-reaction species code is 9"},
+        {IN_A, 6, "Reaction 2: the species code of one molecule is 6"},
+        {IN_B, 0, "Reaction 2: the species code of the other molecule is 0"},
+        {IN_K, -2, "Reaction 2: reaction kind -2"},
+        {IN_P, 9, "Reaction 2: the second post-reaction species code is 9"},
     };
     for (const Case& c : cases) {
         vorta::Run r;
         fill_preset(r, 4);
-        r.gas.REACIN(c.field, 2) = c.value;
+        r.gas.REACIN(c.row, 2) = c.value;
         try {
             build_reaction_tables(r);
             ADD_FAILURE() << "accepted " << c.says;
@@ -130,9 +130,9 @@ TEST(ReactionTables, BadReactionInputIsRefusedWithTheReactionNumber) {
     }
     vorta::Run r;
     fill_preset(r, 4);
-    r.gas.REACIN(5, 20) = -5;  // there are only four third-body tables
+    r.gas.REACIN(IN_Q, 20) = -5;  // there are only four third-body tables
     EXPECT_THROW(build_reaction_tables(r), Fatal);
-    r.gas.REACIN(5, 20) = 0;   // no third body: accepted, the reaction never occurs
+    r.gas.REACIN(IN_Q, 20) = 0;   // no third body: accepted, the reaction never occurs
     EXPECT_NO_THROW(build_reaction_tables(r));
 }
 
@@ -141,7 +141,7 @@ TEST(ReactionConstants, FiniteAndPositiveForBothReactingModels) {
         vorta::Run r = reacting_gas(code);
         set_reaction_constants(r);
         for (int N = 1; N <= r.gas.NREAC; ++N) {
-            float c = r.gas.RDATA(6, N);
+            float c = r.gas.RDATA(REAC_CONST, N);
             EXPECT_TRUE(std::isfinite(c) && c > 0.0f) << "preset " << code << " reaction " << N << ": " << c;
         }
     }
@@ -152,23 +152,24 @@ TEST(ReactionConstants, LikePairCountsTwiceAndFormulaHolds) {
     set_reaction_constants(r);
     const Gas& g = r.gas;
     // Reaction 4, O2 + O2 (dissociation, DOF 1.5), evaluated independently in double.
-    double mr = g.SPAIR(1, 1, 1), sig = g.SPAIR(2, 1, 1), w = g.SPAIR(3, 1, 1), T = g.SPAIR(5, 1, 1);
+    double mr = g.SPAIR(REDUCED_MASS, 1, 1), sig = g.SPAIR(CROSS_SECTION, 1, 1);
+    double w = g.SPAIR(MEAN_VISC, 1, 1), T = g.SPAIR(MEAN_TREF, 1, 1);
     double k = 1.3806e-23, dof = 1.5, lam = 0.5393, eta = -1.0;
     double c = 2.0 * std::sqrt(M_PI) * lam * std::pow(T, eta) / (2.0 * sig) * 1e-10 * std::sqrt(mr / (2 * k * T));
     double expect = c * std::tgamma(dof + 2.5 - w) / (std::pow(k * T, eta - 1 + w) * std::tgamma(eta + dof + 1.5));
-    EXPECT_NEAR(g.RDATA(6, 4) / expect, 1.0, 2e-4);
+    EXPECT_NEAR(g.RDATA(REAC_CONST, 4) / expect, 1.0, 2e-4);
     // Recombination 21, N + N + M2: a = eta + 1.5 = 1.
-    mr = g.SPAIR(1, 4, 4), sig = g.SPAIR(2, 4, 4), w = g.SPAIR(3, 4, 4);
+    mr = g.SPAIR(REDUCED_MASS, 4, 4), sig = g.SPAIR(CROSS_SECTION, 4, 4), w = g.SPAIR(MEAN_VISC, 4, 4);
     c = 2.0 * std::sqrt(M_PI) * 3.0051e-34 * std::pow(T, -0.5) / (2.0 * sig) * 1e-10 * std::sqrt(mr / (2 * k * T));
-    EXPECT_NEAR(g.RDATA(6, 21) / (c * std::tgamma(2.5 - w)), 1.0, 2e-4);
+    EXPECT_NEAR(g.RDATA(REAC_CONST, 21) / (c * std::tgamma(2.5 - w)), 1.0, 2e-4);
     // Reaction 22: a = -1.5 + 1.5 = 0 is raised to 1e-6, so Gamma(a) is about 1e6.
     c = 2.0 * std::sqrt(M_PI) * 6.3962e-30 * std::pow(T, -1.5) / (2.0 * sig) * 1e-10 * std::sqrt(mr / (2 * k * T));
-    EXPECT_NEAR(g.RDATA(6, 22) / (c * std::tgamma(2.5 - w) / 1.0e6), 1.0, 2e-4);
+    EXPECT_NEAR(g.RDATA(REAC_CONST, 22) / (c * std::tgamma(2.5 - w) / 1.0e6), 1.0, 2e-4);
     // Unlike pair 1 (O2 + N): no symmetry factor.
-    mr = g.SPAIR(1, 1, 4), sig = g.SPAIR(2, 1, 4), w = g.SPAIR(3, 1, 4);
+    mr = g.SPAIR(REDUCED_MASS, 1, 4), sig = g.SPAIR(CROSS_SECTION, 1, 4), w = g.SPAIR(MEAN_VISC, 1, 4);
     c = std::sqrt(M_PI) * 0.05993 * std::pow(T, -1.0) / (2.0 * sig) * 1e-10 * std::sqrt(mr / (2 * k * T));
     expect = c * std::tgamma(1.0 + 2.5 - w) / (std::pow(k * T, -2.0 + w) * std::tgamma(1.5));
-    EXPECT_NEAR(g.RDATA(6, 1) / expect, 1.0, 2e-4);
+    EXPECT_NEAR(g.RDATA(REAC_CONST, 1) / expect, 1.0, 2e-4);
 }
 
 // The reaction constants make the collision-energy model reproduce the rate
@@ -191,11 +192,13 @@ TEST(ReactionConstants, EquilibriumRateFollowsTheRateEquation) {
         set_reaction_constants(r);
         const Gas& g = r.gas;
         for (int N = 1; N <= g.NREAC; ++N) {
-            int A = g.RSPEC(1, N), B = g.RSPEC(2, N);
-            double mr = g.SPAIR(1, A, B), sig = g.SPAIR(2, A, B), w = g.SPAIR(3, A, B), Tref = g.SPAIR(5, A, B);
-            double dof = g.RDATA(1, N), Ea = g.RDATA(2, N), lam = g.RDATA(3, N) * 1e-10, eta = g.RDATA(4, N);
-            double eps = A == B ? 2.0 : 1.0, k = 1.3806e-23, c6 = g.RDATA(6, N);
-            bool recombination = g.RNPROD(1, N) + g.RNPROD(2, N) < 2;
+            int A = g.RSPEC(MOL_A, N), B = g.RSPEC(MOL_B, N);
+            double mr = g.SPAIR(REDUCED_MASS, A, B), sig = g.SPAIR(CROSS_SECTION, A, B);
+            double w = g.SPAIR(MEAN_VISC, A, B), Tref = g.SPAIR(MEAN_TREF, A, B);
+            double dof = g.RDATA(REAC_DOF, N), Ea = g.RDATA(ACT_ENERGY, N);
+            double lam = g.RDATA(PRE_EXP, N) * 1e-10, eta = g.RDATA(TEMP_EXP, N);
+            double eps = A == B ? 2.0 : 1.0, k = 1.3806e-23, c6 = g.RDATA(REAC_CONST, N);
+            bool recombination = g.RNPROD(MOL_A, N) + g.RNPROD(MOL_B, N) < 2;
             // Below eta = -1.5 the recombination average diverges at small energies; the
             // program clamps the constant there, so the identity does not apply.
             if (recombination && eta <= -1.5) continue;

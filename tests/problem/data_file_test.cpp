@@ -325,14 +325,14 @@ TEST(DataGas, DetailedGasBlock) {
     EXPECT_EQ(g.MAXVIB, 1);
     EXPECT_EQ(g.NREAC, 2);
     EXPECT_EQ(g.NTBT, 1);
-    EXPECT_EQ(g.REACIN(3, 1), -1);
-    EXPECT_EQ(g.REACIN(5, 2), 2);
-    EXPECT_FLOAT_EQ(g.RDATA(3, 1), 3.0e-34f);
+    EXPECT_EQ(g.REACIN(IN_K, 1), -1);
+    EXPECT_EQ(g.REACIN(IN_Q, 2), 2);
+    EXPECT_FLOAT_EQ(g.RDATA(PRE_EXP, 1), 3.0e-34f);
     EXPECT_FLOAT_EQ(g.TBEFF(1, 2), 0.5f);
-    EXPECT_FLOAT_EQ(g.SPROP(4, 1), 4.65e-26f);
-    EXPECT_EQ(g.SROT(2, 1), 5);
-    EXPECT_EQ(g.SROT(2, 2), 0);
-    EXPECT_FLOAT_EQ(g.VIBC(2, 1, 1), 220.0f);
+    EXPECT_FLOAT_EQ(g.SPROP(MASS, 1), 4.65e-26f);
+    EXPECT_EQ(g.SROT(ZROT, 1), 5);
+    EXPECT_EQ(g.SROT(ZROT, 2), 0);
+    EXPECT_FLOAT_EQ(g.VIBC(VIB_C2, 1, 1), 220.0f);
     EXPECT_EQ(g.NVIBM(1), 1);
     EXPECT_EQ(g.NVIBM(2), 0);  // an atom carries no vibration, whatever was read
     // The reaction lookup is built: the N + N pair has the recombination.

@@ -89,17 +89,17 @@ TEST(GasPreset, SpeciesTablesOfEveryPreset) {
             SCOPED_TRACE("species " + std::to_string(L));
             const SpeciesRow& s = pc.species[static_cast<std::size_t>(L - 1)];
             EXPECT_FLOAT_EQ(g.SFRAC(L), s.frac);
-            EXPECT_FLOAT_EQ(g.SPROP(1, L), s.diameter);
-            EXPECT_FLOAT_EQ(g.SPROP(2, L), 273.0f);
-            EXPECT_FLOAT_EQ(g.SPROP(3, L), s.omega);
-            EXPECT_FLOAT_EQ(g.SPROP(4, L), s.mass);
-            EXPECT_EQ(g.SROT(1, L), s.rot);
-            EXPECT_EQ(g.SROT(2, L), s.zrot);
+            EXPECT_FLOAT_EQ(g.SPROP(DIAM, L), s.diameter);
+            EXPECT_FLOAT_EQ(g.SPROP(TREF, L), 273.0f);
+            EXPECT_FLOAT_EQ(g.SPROP(VISC, L), s.omega);
+            EXPECT_FLOAT_EQ(g.SPROP(MASS, L), s.mass);
+            EXPECT_EQ(g.SROT(ROT_DOF, L), s.rot);
+            EXPECT_EQ(g.SROT(ZROT, L), s.zrot);
             EXPECT_EQ(g.NVIBM(L), s.nvib);
             if (s.nvib == 1) {
                 EXPECT_FLOAT_EQ(g.VIBT(1, L), s.thetav);
-                EXPECT_FLOAT_EQ(g.VIBC(1, 1, L), s.c1);
-                EXPECT_FLOAT_EQ(g.VIBC(2, 1, L), s.c2);
+                EXPECT_FLOAT_EQ(g.VIBC(VIB_C1, 1, L), s.c1);
+                EXPECT_FLOAT_EQ(g.VIBC(VIB_C2, 1, L), s.c2);
             }
         }
     }
@@ -217,14 +217,14 @@ TEST(PairTable, SymmetricAndMatchingTheSpeciesData) {
             for (int M = 1; M <= g.NSPEC; ++M) {
                 for (int k = 1; k <= 7; ++k)
                     EXPECT_EQ(g.SPAIR(k, L, M), g.SPAIR(k, M, L)) << "entry " << k << " of " << L << "," << M;
-                double mL = g.SPROP(4, L), mM = g.SPROP(4, M), d = g.SPROP(1, L) + g.SPROP(1, M);
-                EXPECT_NEAR(g.SPAIR(1, L, M), mL * mM / (mL + mM), 1e-6 * mL);
-                EXPECT_NEAR(g.SPAIR(2, L, M), M_PI / 4 * d * d, 1e-6 * d * d);
-                EXPECT_NEAR(g.SPAIR(4, L, M), d / 2, 1e-6 * d);
-                EXPECT_FLOAT_EQ(g.SPAIR(5, L, M), 273.0f);
-                double w = 0.5 * (g.SPROP(3, L) + g.SPROP(3, M));
-                EXPECT_NEAR(g.SPAIR(3, L, M), w, 1e-6);
-                EXPECT_NEAR(g.SPAIR(6, L, M), 1.0 / std::tgamma(2.5 - w), 1e-4);
+                double mL = g.SPROP(MASS, L), mM = g.SPROP(MASS, M), d = g.SPROP(DIAM, L) + g.SPROP(DIAM, M);
+                EXPECT_NEAR(g.SPAIR(REDUCED_MASS, L, M), mL * mM / (mL + mM), 1e-6 * mL);
+                EXPECT_NEAR(g.SPAIR(CROSS_SECTION, L, M), M_PI / 4 * d * d, 1e-6 * d * d);
+                EXPECT_NEAR(g.SPAIR(MEAN_DIAM, L, M), d / 2, 1e-6 * d);
+                EXPECT_FLOAT_EQ(g.SPAIR(MEAN_TREF, L, M), 273.0f);
+                double w = 0.5 * (g.SPROP(VISC, L) + g.SPROP(VISC, M));
+                EXPECT_NEAR(g.SPAIR(MEAN_VISC, L, M), w, 1e-6);
+                EXPECT_NEAR(g.SPAIR(INV_GAMMA, L, M), 1.0 / std::tgamma(2.5 - w), 1e-4);
             }
     }
 }
@@ -234,10 +234,10 @@ TEST(PairTable, RotationalRelaxationProbabilities) {
     fill_preset(r, 4);  // O2, N2, O, N, NO
     build_pair_table(r);
     const Gas& g = r.gas;
-    EXPECT_EQ(g.SPAIR(7, 3, 4), 0.0f);      // O + N: two atoms
-    EXPECT_FLOAT_EQ(g.SPAIR(7, 1, 3), 0.4f);  // O2 + O: 2 / (5 + 0)
-    EXPECT_FLOAT_EQ(g.SPAIR(7, 1, 2), 0.2f);  // O2 + N2: 2 / (5 + 5)
-    EXPECT_FLOAT_EQ(g.SPAIR(7, 5, 5), 0.2f);
+    EXPECT_EQ(g.SPAIR(ROT_PROB, 3, 4), 0.0f);      // O + N: two atoms
+    EXPECT_FLOAT_EQ(g.SPAIR(ROT_PROB, 1, 3), 0.4f);  // O2 + O: 2 / (5 + 0)
+    EXPECT_FLOAT_EQ(g.SPAIR(ROT_PROB, 1, 2), 0.2f);  // O2 + N2: 2 / (5 + 5)
+    EXPECT_FLOAT_EQ(g.SPAIR(ROT_PROB, 5, 5), 0.2f);
 }
 
 TEST(PairTable, SingleSpeciesScalars) {
@@ -245,11 +245,11 @@ TEST(PairTable, SingleSpeciesScalars) {
     fill_preset(r, 2);  // argon
     build_pair_table(r);
     const Gas& g = r.gas;
-    EXPECT_EQ(g.SPRM, g.SPAIR(1, 1, 1));
+    EXPECT_EQ(g.SPRM, g.SPAIR(REDUCED_MASS, 1, 1));
     EXPECT_FLOAT_EQ(g.SPRM, 6.63e-26f / 2);
-    EXPECT_EQ(g.SPCS, g.SPAIR(2, 1, 1));
+    EXPECT_EQ(g.SPCS, g.SPAIR(CROSS_SECTION, 1, 1));
     EXPECT_FLOAT_EQ(g.SPCS, 0.78539819f * 4 * 4.17e-10f * 4.17e-10f);
-    EXPECT_EQ(g.SPGF, g.SPAIR(6, 1, 1));
+    EXPECT_EQ(g.SPGF, g.SPAIR(INV_GAMMA, 1, 1));
     EXPECT_NEAR(g.SPGF, 1.0 / std::tgamma(2.5 - 0.81), 1e-4);
     EXPECT_EQ(g.SPRP, 0.0f);
     // Hard spheres: omega 0.5, so 1/Gamma(2) = 1 within the polynomial's error.
