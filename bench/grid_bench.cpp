@@ -73,7 +73,7 @@ void BM_GridSetup(benchmark::State& state) {
     state.counters["overlapped_base_cells"] = [&] {
         int n = 0;
         for (int i = 1; i <= r.prob.NDIVX; ++i)
-            for (int j = 1; j <= r.prob.NDIVY; ++j) n += r.grid.IBASE(1, j, i) > 0;
+            for (int j = 1; j <= r.prob.NDIVY; ++j) n += r.grid.IBASE(vorta::BASE_GROUPS, j, i) > 0;
         return n;
     }();
     state.SetLabel("demo " + std::to_string(k) + ": " + vorta::grid_summary(r));
@@ -116,7 +116,7 @@ void BM_FindCellNearSurfaces(benchmark::State& state) {
     std::vector<std::pair<int, int>> cells;
     for (int i = 1; i <= r.prob.NDIVX; ++i)
         for (int j = 1; j <= r.prob.NDIVY; ++j)
-            if (r.grid.IBASE(1, j, i) > 0) cells.emplace_back(i, j);
+            if (r.grid.IBASE(vorta::BASE_GROUPS, j, i) > 0) cells.emplace_back(i, j);
     vorta::Rng rng;
     std::vector<float> xy(2 * 65536);
     for (std::size_t n = 0; n < xy.size(); n += 2) {

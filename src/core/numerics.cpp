@@ -48,7 +48,7 @@ void normal_pair(Run& r, float& a, float& b, float s) {
 }
 
 float rot_energy(Run& r, int L, float T) {
-    int zeta = r.gas.SROT(1, L);
+    int zeta = r.gas.SROT(ROT_DOF, L);
     if (zeta == 2) return -std::log(random(r)) * BOLTZ * T;
     // No rotational freedom: no energy. One degree of freedom: the energy is the
     // square of a normal component of variance 1/2 (times kT); the rejection

@@ -11,7 +11,7 @@ namespace {
 // Stores the list slot of molecule M. A molecule that a reaction consumed in this
 // collision step carries its slot negated until it is removed; the mark stays
 // with it when its entry moves.
-inline void set_slot(Store& s, int M, int slot) { s.MIND(1, M) = s.MIND(1, M) < 0 ? -slot : slot; }
+inline void set_slot(Store& s, int M, int slot) { s.MIND(SLOT, M) = s.MIND(SLOT, M) < 0 ? -slot : slot; }
 
 }  // namespace
 
@@ -25,47 +25,47 @@ void add_to_cell(Run& r, int C, int N) {
     Table<int, 2>& K = s.KCELL;
     // A molecule already listed in C is not listed twice: a re-index during the
     // collision step enters pending reaction products before they are added.
-    int own = std::abs(s.MIND(1, N));
-    if (own > K(1, C) && own <= K(1, C) + K(2, C) && s.MREF(own) == N) {
-        s.MIND(1, N) = own;  // a molecule being added is not one consumed by a reaction
+    int own = std::abs(s.MIND(SLOT, N));
+    if (own > K(OFFSET, C) && own <= K(OFFSET, C) + K(COUNT, C) && s.MREF(own) == N) {
+        s.MIND(SLOT, N) = own;  // a molecule being added is not one consumed by a reaction
         return;
     }
-    if (K(2, C) == K(3, C)) {
+    if (K(COUNT, C) == K(CAPACITY, C)) {
         // The block is full: grow it by the factor 4.95 (at least one slot, so
         // that a block of capacity 0 can grow too).
-        int cap = static_cast<int>(static_cast<float>(K(3, C)) * 4.95f);
-        if (cap <= K(3, C)) cap = K(3, C) + 1;
-        int d = cap - K(3, C);
-        K(3, C) = cap;
+        int cap = static_cast<int>(static_cast<float>(K(CAPACITY, C)) * 4.95f);
+        if (cap <= K(CAPACITY, C)) cap = K(CAPACITY, C) + 1;
+        int d = cap - K(CAPACITY, C);
+        K(CAPACITY, C) = cap;
         int last = r.grid.NCELL;
-        if (K(1, last) + K(3, last) + d > s.MMREF) {
+        if (K(OFFSET, last) + K(CAPACITY, last) + d > s.MMREF) {
             // No room to shift the later blocks: rebuild the whole index, which
             // already lists N because its cell is stored (N being added, it is
             // not a consumed molecule, whatever its slot number held before).
-            s.MIND(1, N) = 0;
+            s.MIND(SLOT, N) = 0;
             reindex(r);
             return;
         }
         for (int k = last; k > C; --k) {
-            for (int slot = K(1, k) + K(2, k); slot > K(1, k); --slot) {
+            for (int slot = K(OFFSET, k) + K(COUNT, k); slot > K(OFFSET, k); --slot) {
                 int M = s.MREF(slot);
                 s.MREF(slot + d) = M;
                 set_slot(s, M, slot + d);
             }
-            K(1, k) += d;
+            K(OFFSET, k) += d;
         }
     }
-    K(2, C) += 1;
-    int slot = K(1, C) + K(2, C);
+    K(COUNT, C) += 1;
+    int slot = K(OFFSET, C) + K(COUNT, C);
     s.MREF(slot) = N;
-    s.MIND(1, N) = slot;
+    s.MIND(SLOT, N) = slot;
 }
 
 void remove_from_cell(Run& r, int C, int N) {
     Store& s = r.store;
-    int slot = std::abs(s.MIND(1, N));  // a molecule marked for removal carries its slot negated
-    int last = s.KCELL(1, C) + s.KCELL(2, C);
-    s.KCELL(2, C) -= 1;
+    int slot = std::abs(s.MIND(SLOT, N));  // a molecule marked for removal carries its slot negated
+    int last = s.KCELL(OFFSET, C) + s.KCELL(COUNT, C);
+    s.KCELL(COUNT, C) -= 1;
     if (slot > 0 && slot < last) {
         int M = s.MREF(last);
         set_slot(s, M, slot);
@@ -77,8 +77,8 @@ namespace {
 
 // Copies every field of molecule `from` into slot `to`.
 void copy_molecule(Store& s, int MAXVIB, int from, int to) {
-    s.MPOS(1, to) = s.MPOS(1, from);
-    s.MPOS(2, to) = s.MPOS(2, from);
+    s.MPOS(POS_X, to) = s.MPOS(POS_X, from);
+    s.MPOS(POS_Y, to) = s.MPOS(POS_Y, from);
     for (int k = 1; k <= s.NVEL; ++k) s.MVEL(k, to) = s.MVEL(k, from);
     for (int k = 1; k <= s.NIND; ++k) s.MIND(k, to) = s.MIND(k, from);
     for (int k = 1; k <= MAXVIB; ++k) s.MVIB(k, to) = s.MVIB(k, from);
@@ -95,7 +95,7 @@ void remove_molecule(Run& r, int& N, int C) {
         // it is listed there: a pending reaction product carries no valid slot, and
         // a molecule marked for removal carries its slot negated.
         copy_molecule(s, r.gas.MAXVIB, s.NMOL, N);
-        int slot = std::abs(s.MIND(1, N));
+        int slot = std::abs(s.MIND(SLOT, N));
         if (slot > 0 && slot <= s.MMREF && s.MREF(slot) == s.NMOL) s.MREF(slot) = N;
     }
     s.NMOL -= 1;
@@ -114,18 +114,18 @@ void reindex(Run& r) {
     Store& s = r.store;
     Table<int, 2>& K = s.KCELL;
     int cells = r.grid.NCELL;
-    for (int C = 1; C <= cells; ++C) K(2, C) = 0;
-    for (int M = 1; M <= s.NMOL; ++M) K(2, std::abs(s.MIND(2, M))) += 1;
+    for (int C = 1; C <= cells; ++C) K(COUNT, C) = 0;
+    for (int M = 1; M <= s.NMOL; ++M) K(COUNT, std::abs(s.MIND(CELL, M))) += 1;
     if (s.NMOL == 0) return;
     for (int C = 1; C <= cells; ++C) {
-        K(3, C) = block_capacity(r, K(2, C));
-        K(1, C) = C == 1 ? 0 : K(1, C - 1) + K(3, C - 1);
+        K(CAPACITY, C) = block_capacity(r, K(COUNT, C));
+        K(OFFSET, C) = C == 1 ? 0 : K(OFFSET, C - 1) + K(CAPACITY, C - 1);
     }
-    for (int C = 1; C <= cells; ++C) K(2, C) = 0;
+    for (int C = 1; C <= cells; ++C) K(COUNT, C) = 0;
     for (int M = 1; M <= s.NMOL; ++M) {
-        int C = std::abs(s.MIND(2, M));
-        K(2, C) += 1;
-        int slot = K(1, C) + K(2, C);
+        int C = std::abs(s.MIND(CELL, M));
+        K(COUNT, C) += 1;
+        int slot = K(OFFSET, C) + K(COUNT, C);
         s.MREF(slot) = M;
         set_slot(s, M, slot);
     }
@@ -135,8 +135,8 @@ void check_index(Run& r) {
     const Store& s = r.store;
     bool bad = false;
     for (int C = 1; C <= r.grid.NCELL && !bad; ++C)
-        for (int slot = s.KCELL(1, C) + 1; slot <= s.KCELL(1, C) + s.KCELL(2, C); ++slot)
-            if (std::abs(s.MIND(2, s.MREF(slot))) != C) {
+        for (int slot = s.KCELL(OFFSET, C) + 1; slot <= s.KCELL(OFFSET, C) + s.KCELL(COUNT, C); ++slot)
+            if (std::abs(s.MIND(CELL, s.MREF(slot))) != C) {
                 bad = true;
                 break;
             }
@@ -147,8 +147,8 @@ void substitute_lost(Run& r, int& N, int C) {
     remove_molecule(r, N, C);
     r.clock.NSUBS += 1;
     const Store& s = r.store;
-    if (s.KCELL(2, C) < 1) return;  // the lost molecule was the cell's last: nothing to copy
-    int slot = static_cast<int>((static_cast<float>(s.KCELL(2, C)) - 0.0001f) * random(r)) + s.KCELL(1, C) + 1;
+    if (s.KCELL(COUNT, C) < 1) return;  // the lost molecule was the cell's last: nothing to copy
+    int slot = static_cast<int>((static_cast<float>(s.KCELL(COUNT, C)) - 0.0001f) * random(r)) + s.KCELL(OFFSET, C) + 1;
     duplicate_molecule(r, s.MREF(slot), C);
 }
 

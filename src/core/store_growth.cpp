@@ -103,16 +103,16 @@ void get(const unsigned char*& p, void* v, std::size_t n) {
 
 // The record of molecule slot n, and back.
 void pack(const Store& s, const MoleculeRecord& rec, int n, unsigned char* p) {
-    put(p, &s.MPOS(1, n), 4);
-    put(p, &s.MPOS(2, n), 4);
+    put(p, &s.MPOS(POS_X, n), 4);
+    put(p, &s.MPOS(POS_Y, n), 4);
     for (int k = 1; k <= rec.nvel; ++k) put(p, &s.MVEL(k, n), 4);
     for (int k = 1; k <= rec.nind; ++k) put(p, &s.MIND(k, n), 4);
     put(p, &s.MTIM(n), 4);
     for (int k = 1; k <= rec.nvib; ++k) put(p, &s.MVIB(k, n), 1);
 }
 void unpack(Store& s, const MoleculeRecord& rec, int n, const unsigned char* p) {
-    get(p, &s.MPOS(1, n), 4);
-    get(p, &s.MPOS(2, n), 4);
+    get(p, &s.MPOS(POS_X, n), 4);
+    get(p, &s.MPOS(POS_Y, n), 4);
     for (int k = 1; k <= rec.nvel; ++k) get(p, &s.MVEL(k, n), 4);
     for (int k = 1; k <= rec.nind; ++k) get(p, &s.MIND(k, n), 4);
     get(p, &s.MTIM(n), 4);

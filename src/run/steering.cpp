@@ -18,11 +18,11 @@ void adapt_intervals(Run& r) {
     const Results& res = r.results;
     ck.DTM = 2.0f * ck.DTM;
     for (int C = 1; C <= gr.NCELL; ++C) {
-        float mct = res.VAR(14, C);
+        float mct = res.VAR(V_MCT, C);
         if (!res.IC(C) || !(mct > 0.0f)) continue;
         float half = mct / (2.0f * static_cast<float>(r.prob.NMVMCT));
         if (half > 2.0f * ck.DTMI) half = 2.0f * ck.DTMI;
-        gr.RCELL(10, C) = half;
+        gr.RCELL(HALF_INTERVAL, C) = half;
         if (2.0f * half < ck.DTM) ck.DTM = 2.0f * half;
     }
 }
@@ -99,7 +99,7 @@ void scale_molecules(Run& r, float F) {
         if (g > 1.0f) extend_mnm(r, g);
         int n0 = s.NMOL;
         for (int N = 1; N <= n0; ++N) {
-            int C = s.MIND(2, N);
+            int C = s.MIND(CELL, N);
             float q = F - 1.0f;
             while (q > 1.0f) {
                 duplicate_molecule(r, N, C);
@@ -110,7 +110,7 @@ void scale_molecules(Run& r, float F) {
     } else {
         // Fewer molecules: each survives with probability F.
         for (int N = 1; N <= s.NMOL; ++N) {
-            int C = s.MIND(2, N);
+            int C = s.MIND(CELL, N);
             if (random(r) > F) remove_molecule(r, N, C);
         }
     }

@@ -112,11 +112,11 @@ double truncated_mean(double zeta) {
 TEST(RotEnergy, EquipartitionForOneToThreeDegreesOfFreedom) {
     vorta::Run r;
     fill_preset(r, 1);  // O2 and N2, two rotational degrees of freedom
-    r.gas.SROT(1, 2) = 3;  // a non-linear molecule for the acceptance-rejection branch
+    r.gas.SROT(ROT_DOF, 2) = 3;  // a non-linear molecule for the acceptance-rejection branch
     const float T = 450.0f;
     const double kT = double(BOLTZ) * T;
     for (int L : {1, 2}) {
-        double zeta = r.gas.SROT(1, L);
+        double zeta = r.gas.SROT(ROT_DOF, L);
         double expect = zeta == 2 ? 1.0 : truncated_mean(zeta);  // in kT
         const int n = 200000;
         double s = 0;
@@ -130,12 +130,12 @@ TEST(RotEnergy, EquipartitionForOneToThreeDegreesOfFreedom) {
         EXPECT_LT(std::fabs(s / n - expect), 4 * sd) << "zeta " << zeta << ": mean " << s / n << " kT";
     }
     // One degree of freedom (detailed gas data could give it) has mean kT/2; none gives 0.
-    r.gas.SROT(1, 2) = 1;
+    r.gas.SROT(ROT_DOF, 2) = 1;
     const int n = 100000;
     double s = 0;
     for (int i = 0; i < n; ++i) s += rot_energy(r, 2, T) / kT;
     EXPECT_LT(std::fabs(s / n - 0.5), 4 * std::sqrt(0.5 / n)) << s / n;
-    r.gas.SROT(1, 2) = 0;
+    r.gas.SROT(ROT_DOF, 2) = 0;
     EXPECT_EQ(rot_energy(r, 2, T), 0.0f);
 }
 

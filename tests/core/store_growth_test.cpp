@@ -71,9 +71,9 @@ TEST(ExtendMnm, SmallStoresStillGrow) {
     vorta::Run r = filled_run(5, 2, 5, false);
     extend_mnm(r, 1.1f);  // INT(5.5) = 5
     EXPECT_EQ(r.store.MNM, 6);
-    duplicate_molecule(r, 3, r.store.MIND(2, 3));
+    duplicate_molecule(r, 3, r.store.MIND(CELL, 3));
     EXPECT_EQ(r.store.NMOL, 6);
-    duplicate_molecule(r, 3, r.store.MIND(2, 3));
+    duplicate_molecule(r, 3, r.store.MIND(CELL, 3));
     EXPECT_EQ(r.store.NMOL, 7);
     EXPECT_GE(r.store.MNM, 7);
     EXPECT_EQ(index_fault(r), "");

@@ -40,16 +40,16 @@ struct Rig {
     }
 
     Store& st() { return r.store; }
-    int tag(int N) { return static_cast<int>(st().MPOS(1, N)); }
-    int cell(int N) { return std::abs(st().MIND(2, N)); }
+    int tag(int N) { return static_cast<int>(st().MPOS(POS_X, N)); }
+    int cell(int N) { return std::abs(st().MIND(CELL, N)); }
 
     void set_fields(int N, int t) {
         Store& s = st();
-        s.MPOS(1, N) = static_cast<float>(t);
-        s.MPOS(2, N) = 0.5f * static_cast<float>(t);
+        s.MPOS(POS_X, N) = static_cast<float>(t);
+        s.MPOS(POS_Y, N) = 0.5f * static_cast<float>(t);
         for (int k = 1; k <= 4; ++k) s.MVEL(k, N) = static_cast<float>(10 * t + k);
         s.MTIM(N) = static_cast<float>(t) + 0.25f;
-        s.MIND(3, N) = t % 5 + 1;
+        s.MIND(SPECIES, N) = t % 5 + 1;
         s.MVIB(1, N) = static_cast<std::uint8_t>(t % 128);
     }
 
@@ -59,7 +59,7 @@ struct Rig {
         int N = ++s.NMOL;
         int t = next_tag++;
         set_fields(N, t);
-        s.MIND(2, N) = C;
+        s.MIND(CELL, N) = C;
         add_to_cell(r, C, N);
         model.insert({t, C});
         return N;
@@ -80,7 +80,7 @@ struct Rig {
     void move(int N, int C) {
         model.erase(model.find({tag(N), cell(N)}));
         remove_from_cell(r, cell(N), N);
-        st().MIND(2, N) = C;
+        st().MIND(CELL, N) = C;
         add_to_cell(r, C, N);
         model.insert({tag(N), C});
     }
@@ -99,31 +99,31 @@ struct Rig {
         Store& s = st();
         const Table<int, 2>& K = s.KCELL;
         int ncell = r.grid.NCELL;
-        if (K(1, 1) != 0) return ::testing::AssertionFailure() << "first block starts at " << K(1, 1);
+        if (K(OFFSET, 1) != 0) return ::testing::AssertionFailure() << "first block starts at " << K(OFFSET, 1);
         std::vector<int> seen(static_cast<std::size_t>(s.NMOL) + 1, 0);
         int listed = 0;
         for (int C = 1; C <= ncell; ++C) {
-            if (C < ncell && K(1, C + 1) != K(1, C) + K(3, C))
+            if (C < ncell && K(OFFSET, C + 1) != K(OFFSET, C) + K(CAPACITY, C))
                 return ::testing::AssertionFailure() << "gap or overlap after cell " << C;
-            if (K(2, C) < 0 || K(2, C) > K(3, C))
-                return ::testing::AssertionFailure() << "cell " << C << " lists " << K(2, C) << " in " << K(3, C);
-            for (int slot = K(1, C) + 1; slot <= K(1, C) + K(2, C); ++slot) {
+            if (K(COUNT, C) < 0 || K(COUNT, C) > K(CAPACITY, C))
+                return ::testing::AssertionFailure() << "cell " << C << " lists " << K(COUNT, C) << " in " << K(CAPACITY, C);
+            for (int slot = K(OFFSET, C) + 1; slot <= K(OFFSET, C) + K(COUNT, C); ++slot) {
                 int M = s.MREF(slot);
                 if (M < 1 || M > s.NMOL || seen[static_cast<std::size_t>(M)]++)
                     return ::testing::AssertionFailure() << "slot " << slot << " lists " << M;
-                if (std::abs(s.MIND(1, M)) != slot) return ::testing::AssertionFailure() << "MIND(1) of " << M;
-                if ((s.MIND(1, M) < 0) != (marked.count(tag(M)) > 0))
+                if (std::abs(s.MIND(SLOT, M)) != slot) return ::testing::AssertionFailure() << "MIND(SLOT) of " << M;
+                if ((s.MIND(SLOT, M) < 0) != (marked.count(tag(M)) > 0))
                     return ::testing::AssertionFailure() << "removal mark of " << M;
                 if (cell(M) != C) return ::testing::AssertionFailure() << M << " listed in cell " << C;
                 ++listed;
             }
         }
-        if (K(1, ncell) + K(3, ncell) > s.MMREF) return ::testing::AssertionFailure() << "blocks exceed MMREF";
+        if (K(OFFSET, ncell) + K(CAPACITY, ncell) > s.MMREF) return ::testing::AssertionFailure() << "blocks exceed MMREF";
         if (listed != s.NMOL) return ::testing::AssertionFailure() << listed << " listed of " << s.NMOL;
         std::multiset<std::pair<int, int>> have;
         for (int N = 1; N <= s.NMOL; ++N) {
             int t = tag(N);
-            bool ok = s.MPOS(2, N) == 0.5f * t && s.MTIM(N) == t + 0.25f && s.MIND(3, N) == t % 5 + 1 &&
+            bool ok = s.MPOS(POS_Y, N) == 0.5f * t && s.MTIM(N) == t + 0.25f && s.MIND(SPECIES, N) == t % 5 + 1 &&
                       s.MVIB(1, N) == t % 128;
             for (int k = 1; k <= 4; ++k) ok = ok && s.MVEL(k, N) == static_cast<float>(10 * t + k);
             if (!ok) return ::testing::AssertionFailure() << "fields of molecule " << N << " mixed up";
@@ -143,7 +143,7 @@ TEST(Store, RandomSequenceKeepsTheIndexConsistent) {
     int substitutions = 0, grown_in_place = 0, rebuilt = 0;
     auto standard = [&] {
         for (int C = 1; C <= 7; ++C)
-            if (g.st().KCELL(3, C) != block_capacity(g.r, g.st().KCELL(2, C))) return false;
+            if (g.st().KCELL(CAPACITY, C) != block_capacity(g.r, g.st().KCELL(COUNT, C))) return false;
         return true;
     };
     // Molecules crowd into one cell at a time, so that blocks keep filling up.
@@ -159,8 +159,8 @@ TEST(Store, RandomSequenceKeepsTheIndexConsistent) {
             bool was_standard = standard();
             int C = target();
             g.add(C);
-            if (s.KCELL(3, C) > before(3, C)) {
-                if (!was_standard && standard() && s.KCELL(3, C) == block_capacity(g.r, s.KCELL(2, C)))
+            if (s.KCELL(CAPACITY, C) > before(CAPACITY, C)) {
+                if (!was_standard && standard() && s.KCELL(CAPACITY, C) == block_capacity(g.r, s.KCELL(COUNT, C)))
                     ++rebuilt;
                 else
                     ++grown_in_place;
@@ -185,7 +185,7 @@ TEST(Store, RandomSequenceKeepsTheIndexConsistent) {
             ++substitutions;
         } else if (op <= 98 && pick(10) == 1) {
             reindex(g.r);
-            for (int C = 1; C <= 7; ++C) ASSERT_EQ(s.KCELL(3, C), block_capacity(g.r, s.KCELL(2, C)));
+            for (int C = 1; C <= 7; ++C) ASSERT_EQ(s.KCELL(CAPACITY, C), block_capacity(g.r, s.KCELL(COUNT, C)));
         } else if (op > 98) {
             // A consistent index is left exactly as it is.
             Table<int, 2> before = s.KCELL;
@@ -205,35 +205,35 @@ TEST(Store, BlockWithoutRoomToGrowTriggersReindex) {
     Store& s = g.st();
     // Empty blocks of capacity 0 grow by at least one slot: 0, 1, 4, 19.
     g.add(1);
-    EXPECT_EQ(s.KCELL(3, 1), 1);
+    EXPECT_EQ(s.KCELL(CAPACITY, 1), 1);
     for (int i = 0; i < 18; ++i) g.add(1);
-    EXPECT_EQ(s.KCELL(3, 1), 19);
-    EXPECT_EQ(s.KCELL(1, 2), 19);
+    EXPECT_EQ(s.KCELL(CAPACITY, 1), 19);
+    EXPECT_EQ(s.KCELL(OFFSET, 2), 19);
     ASSERT_TRUE(g.consistent());
     // Capacities stay when molecules leave; cell 2 grows the same way behind cell 1.
     g.empty_cell(1);
     EXPECT_EQ(s.NMOL, 0);
     for (int i = 0; i < 19; ++i) g.add(2);
     g.empty_cell(2);
-    EXPECT_EQ(s.KCELL(3, 2), 19);
+    EXPECT_EQ(s.KCELL(CAPACITY, 2), 19);
     ASSERT_TRUE(g.consistent());
     // The 20th molecule of cell 1: 19 -> 94 slots, cell 2 and its molecules
     // shifted up by 75 (ending at 113 <= 144).
     for (int i = 0; i < 3; ++i) g.add(2);
     for (int i = 0; i < 20; ++i) g.add(1);
-    EXPECT_EQ(s.KCELL(3, 1), 94);
-    EXPECT_EQ(s.KCELL(1, 2), 94);
-    EXPECT_EQ(s.KCELL(3, 2), 19);
+    EXPECT_EQ(s.KCELL(CAPACITY, 1), 94);
+    EXPECT_EQ(s.KCELL(OFFSET, 2), 94);
+    EXPECT_EQ(s.KCELL(CAPACITY, 2), 19);
     ASSERT_TRUE(g.consistent());
     // Cell 2 fills at 19 and cannot grow by 75 more: the whole index is rebuilt.
     g.empty_cell(1);
     for (int i = 0; i < 17; ++i) g.add(2);
     EXPECT_EQ(s.NMOL, 20);
-    EXPECT_EQ(s.KCELL(1, 1), 0);
-    EXPECT_EQ(s.KCELL(3, 1), 12);   // INT(24/2 + 0)
-    EXPECT_EQ(s.KCELL(1, 2), 12);
-    EXPECT_EQ(s.KCELL(2, 2), 20);
-    EXPECT_EQ(s.KCELL(3, 2), 111);  // INT(12 + 4.95 * 20)
+    EXPECT_EQ(s.KCELL(OFFSET, 1), 0);
+    EXPECT_EQ(s.KCELL(CAPACITY, 1), 12);   // INT(24/2 + 0)
+    EXPECT_EQ(s.KCELL(OFFSET, 2), 12);
+    EXPECT_EQ(s.KCELL(COUNT, 2), 20);
+    EXPECT_EQ(s.KCELL(CAPACITY, 2), 111);  // INT(12 + 4.95 * 20)
     ASSERT_TRUE(g.consistent());
 }
 
@@ -245,12 +245,12 @@ TEST(Store, ReindexWithoutMoleculesKeepsTheBlocks) {
     g.empty_cell(2);
     g.empty_cell(1);
     g.empty_cell(3);
-    s.KCELL(2, 2) = 5;  // a stale count is cleared
+    s.KCELL(COUNT, 2) = 5;  // a stale count is cleared
     reindex(g.r);
     for (int C = 1; C <= 3; ++C) {
-        EXPECT_EQ(s.KCELL(1, C), before(1, C));
-        EXPECT_EQ(s.KCELL(2, C), 0);
-        EXPECT_EQ(s.KCELL(3, C), before(3, C));
+        EXPECT_EQ(s.KCELL(OFFSET, C), before(OFFSET, C));
+        EXPECT_EQ(s.KCELL(COUNT, C), 0);
+        EXPECT_EQ(s.KCELL(CAPACITY, C), before(CAPACITY, C));
     }
 }
 
@@ -261,16 +261,16 @@ TEST(Store, NegativeCellNumbersAreIndexedUnderTheirAbsoluteValue) {
     // Molecules made by a reaction carry their cell negated until they are entered.
     s.NMOL = 6;
     g.set_fields(5, 100);
-    s.MIND(2, 5) = -2;
+    s.MIND(CELL, 5) = -2;
     g.set_fields(6, 101);
-    s.MIND(2, 6) = -3;
+    s.MIND(CELL, 6) = -3;
     g.model.insert({100, 2});
     g.model.insert({101, 3});
     check_index(g.r);  // the listed molecules are all in place: nothing to repair
     reindex(g.r);
-    EXPECT_EQ(s.KCELL(2, 2), 2);
-    EXPECT_EQ(s.KCELL(2, 3), 3);
-    EXPECT_EQ(s.MIND(2, 5), -2);  // the sign is left for the reaction step
+    EXPECT_EQ(s.KCELL(COUNT, 2), 2);
+    EXPECT_EQ(s.KCELL(COUNT, 3), 3);
+    EXPECT_EQ(s.MIND(CELL, 5), -2);  // the sign is left for the reaction step
     EXPECT_TRUE(g.consistent());
 }
 
@@ -280,12 +280,12 @@ TEST(Store, CheckIndexRepairsAMoleculeListedInTheWrongCell) {
     for (int C : {1, 2, 2, 3, 4, 4, 4}) g.add(C);
     // Molecule 2 changes cell without the list being told.
     g.model.erase(g.model.find({g.tag(2), 2}));
-    s.MIND(2, 2) = 4;
+    s.MIND(CELL, 2) = 4;
     g.model.insert({g.tag(2), 4});
     EXPECT_FALSE(g.consistent());
     check_index(g.r);
     EXPECT_TRUE(g.consistent());
-    EXPECT_EQ(s.KCELL(2, 4), 4);
+    EXPECT_EQ(s.KCELL(COUNT, 4), 4);
 }
 
 TEST(Store, RemovingTheLastMoleculeOrLastSlotMovesNothing) {
@@ -295,16 +295,16 @@ TEST(Store, RemovingTheLastMoleculeOrLastSlotMovesNothing) {
     std::vector<int> mref(s.MREF.data(), s.MREF.data() + s.MREF.size());
     g.remove(4);
     EXPECT_EQ(s.NMOL, 3);
-    EXPECT_EQ(s.KCELL(2, 1), 2);
+    EXPECT_EQ(s.KCELL(COUNT, 1), 2);
     EXPECT_EQ(std::vector<int>(s.MREF.data(), s.MREF.data() + s.MREF.size()), mref);
     EXPECT_TRUE(g.consistent());
     // Molecule 2 holds the last listed slot of cell 1; molecule 3 (cell 2) moves into its number.
-    ASSERT_EQ(s.MIND(1, 2), s.KCELL(1, 1) + s.KCELL(2, 1));
-    int slot1 = s.MIND(1, 1);
+    ASSERT_EQ(s.MIND(SLOT, 2), s.KCELL(OFFSET, 1) + s.KCELL(COUNT, 1));
+    int slot1 = s.MIND(SLOT, 1);
     g.remove(2);
     EXPECT_EQ(s.MREF(slot1), 1);
     EXPECT_EQ(g.cell(2), 2);
-    EXPECT_EQ(s.MREF(s.MIND(1, 2)), 2);
+    EXPECT_EQ(s.MREF(s.MIND(SLOT, 2)), 2);
     EXPECT_TRUE(g.consistent());
 }
 
@@ -327,7 +327,7 @@ TEST(Store, SubstituteLostInACellLeftEmptySkipsTheCopy) {
     substitute_lost(g.r, n, 2);
     EXPECT_EQ(n, 1);
     EXPECT_EQ(s.NMOL, 3);
-    EXPECT_EQ(s.KCELL(2, 2), 0);
+    EXPECT_EQ(s.KCELL(COUNT, 2), 0);
     EXPECT_EQ(g.r.clock.NSUBS, 1);
     EXPECT_EQ(g.r.rng.x, rng_state);  // no molecule to choose, no draw
     EXPECT_TRUE(g.consistent());
@@ -384,7 +384,7 @@ TEST(Store, RemovalMarksStayWithTheirMolecules) {
     Store& s = g.st();
     for (int C : {1, 1, 1, 1, 2, 2, 3}) g.add(C);
     auto mark = [&](int N) {
-        s.MIND(1, N) = -s.MIND(1, N);
+        s.MIND(SLOT, N) = -s.MIND(SLOT, N);
         g.marked.insert(g.tag(N));
     };
     mark(2);
@@ -394,14 +394,14 @@ TEST(Store, RemovalMarksStayWithTheirMolecules) {
     g.remove(1);  // molecule 4 fills the hole in the list, molecule 7 takes number 1
     ASSERT_TRUE(g.consistent());
     // Cell 1 fills up and grows, shifting the blocks of cells 2 and 3.
-    int cap = s.KCELL(3, 1);
-    while (s.KCELL(3, 1) == cap) g.add(1);
+    int cap = s.KCELL(CAPACITY, 1);
+    while (s.KCELL(CAPACITY, 1) == cap) g.add(1);
     ASSERT_TRUE(g.consistent());
     reindex(g.r);
     ASSERT_TRUE(g.consistent());
     // The collision step removes the marked molecules, using the magnitude of the slot.
     for (int N = 1; N <= s.NMOL; ++N)
-        if (s.MIND(1, N) < 0) {
+        if (s.MIND(SLOT, N) < 0) {
             g.marked.erase(g.tag(N));
             g.remove(N);
             --N;  // remove() stepped a copy back; visit the molecule moved into N
@@ -421,35 +421,35 @@ TEST(Store, PendingProductsAreNeitherMisplacedNorListedTwice) {
     g.empty_cell(1);
     for (int i = 0; i < 16; ++i) g.add(2);
     int X = g.add(1), Y = g.add(1);
-    ASSERT_EQ(s.KCELL(2, 2), s.KCELL(3, 2));
+    ASSERT_EQ(s.KCELL(COUNT, 2), s.KCELL(CAPACITY, 2));
     ASSERT_EQ(s.NMOL, 21);
     auto pending = [&](int C, int stale_slot) {
         int N = ++s.NMOL;
         int t = g.next_tag++;
         g.set_fields(N, t);
-        s.MIND(2, N) = -C;
-        s.MIND(1, N) = stale_slot;  // whatever the slot held before
+        s.MIND(CELL, N) = -C;
+        s.MIND(SLOT, N) = stale_slot;  // whatever the slot held before
         g.model.insert({t, C});
         return N;
     };
     // A product whose stale slot names molecule X's entry moves into the number of
     // a consumed molecule Y: X's entry must stay.
-    int slotX = s.MIND(1, X);
+    int slotX = s.MIND(SLOT, X);
     pending(2, slotX);
-    s.MIND(1, Y) = -s.MIND(1, Y);
+    s.MIND(SLOT, Y) = -s.MIND(SLOT, Y);
     g.model.erase(g.model.find({g.tag(Y), 1}));
     int n = Y;
     remove_molecule(g.r, n, 1);
     EXPECT_EQ(s.MREF(slotX), X);
     // A second product with a stale negative slot, then the end of the step adds both;
     // the first addition finds no room and re-indexes, which lists the second already.
-    pending(2, -s.MIND(1, 3));
+    pending(2, -s.MIND(SLOT, 3));
     for (int N = 1; N <= s.NMOL; ++N)
-        if (s.MIND(2, N) < 0) {
-            s.MIND(2, N) = -s.MIND(2, N);
-            add_to_cell(g.r, s.MIND(2, N), N);
+        if (s.MIND(CELL, N) < 0) {
+            s.MIND(CELL, N) = -s.MIND(CELL, N);
+            add_to_cell(g.r, s.MIND(CELL, N), N);
         }
-    EXPECT_EQ(s.KCELL(3, 2), block_capacity(g.r, s.KCELL(2, 2)));  // the re-index happened
-    EXPECT_EQ(s.KCELL(2, 2), 21);
+    EXPECT_EQ(s.KCELL(CAPACITY, 2), block_capacity(g.r, s.KCELL(COUNT, 2)));  // the re-index happened
+    EXPECT_EQ(s.KCELL(COUNT, 2), 21);
     EXPECT_TRUE(g.consistent());
 }

@@ -41,13 +41,13 @@ std::string placement_fault(const vorta::Run& r) {
     const Store& s = r.store;
     const Problem& p = r.prob;
     for (int N = 1; N <= s.NMOL; ++N) {
-        float x = s.MPOS(1, N), y = s.MPOS(2, N);
+        float x = s.MPOS(POS_X, N), y = s.MPOS(POS_Y, N);
         if (x < p.XMIN || x > p.XMAX || y < p.YMIN || y > p.YMAX)
             return "molecule " + std::to_string(N) + " outside the working section";
         int e = find_cell(r, x, y);
         if (e < 1) return "molecule " + std::to_string(N) + " in no cell (inside a body)";
-        int C = r.grid.ICELL(2, e);
-        if (C > 0 && C != s.MIND(2, N)) return "molecule " + std::to_string(N) + " indexed in the wrong cell";
+        int C = r.grid.ICELL(FLOW_CELL, e);
+        if (C > 0 && C != s.MIND(CELL, N)) return "molecule " + std::to_string(N) + " indexed in the wrong cell";
     }
     return index_fault(r);
 }
@@ -59,10 +59,10 @@ Moments moments(const vorta::Run& r) {
     const Store& s = r.store;
     Moments m;
     m.n = s.NMOL;
-    for (int N = 1; N <= s.NMOL; ++N) m.u += s.MVEL(1, N), m.v += s.MVEL(2, N), m.w += s.MVEL(3, N);
+    for (int N = 1; N <= s.NMOL; ++N) m.u += s.MVEL(VEL_U, N), m.v += s.MVEL(VEL_V, N), m.w += s.MVEL(VEL_W, N);
     m.u /= m.n, m.v /= m.n, m.w /= m.n;
     for (int N = 1; N <= s.NMOL; ++N) {
-        double du = s.MVEL(1, N) - m.u, dv = s.MVEL(2, N) - m.v, dw = s.MVEL(3, N) - m.w;
+        double du = s.MVEL(VEL_U, N) - m.u, dv = s.MVEL(VEL_V, N) - m.v, dw = s.MVEL(VEL_W, N) - m.w;
         m.e += du * du + dv * dv + dw * dw;
     }
     m.e = M_ARGON * m.e / (3.0 * m.n * BOLTZD);
@@ -98,8 +98,8 @@ TEST(MotionFreeStream, NumberAndDensityStayUniform) {
         if (k > steps / 2) {
             sum += r.store.NMOL, ++nsum;
             for (int C = 1; C <= r.grid.NCELL; ++C) {
-                cols[(C - 1) % 20 + 1] += r.store.KCELL(2, C);
-                rows[(C - 1) / 20 + 1] += r.store.KCELL(2, C);
+                cols[(C - 1) % 20 + 1] += r.store.KCELL(COUNT, C);
+                rows[(C - 1) / 20 + 1] += r.store.KCELL(COUNT, C);
             }
         }
     }
@@ -217,7 +217,7 @@ TEST(MotionSpecularBox, KeepsEveryMoleculeAndTheEnergy) {
             if (k % 50 == 0) {
                 ASSERT_EQ(placement_fault(r), "") << "step " << k;
                 for (int N = 1; N <= r.store.NMOL && body; ++N) {
-                    float dx = r.store.MPOS(1, N) - 0.1f, dy = r.store.MPOS(2, N) - 0.05f;
+                    float dx = r.store.MPOS(POS_X, N) - 0.1f, dy = r.store.MPOS(POS_Y, N) - 0.05f;
                     ASSERT_GT(dx * dx + dy * dy, rin * rin) << "molecule " << N << " inside the body";
                 }
             }
@@ -264,10 +264,10 @@ TEST(MotionDiffuseBody, GasAtRestStaysInEquilibrium) {
     // Density in the layer cells against the stream density.
     double near = 0, vol = 0;
     for (int e = r.grid.NGCELL; e > r.geom.NBASE; --e) {
-        int C = r.grid.ICELL(2, e);
+        int C = r.grid.ICELL(FLOW_CELL, e);
         if (C < 1) continue;
-        near += r.store.KCELL(2, C);
-        vol += r.grid.RCELL(1, C);
+        near += r.store.KCELL(COUNT, C);
+        vol += r.grid.RCELL(VOLUME, C);
     }
     double nd = near * r.prob.FNUM / vol;
     EXPECT_NEAR(nd / 1e19, 1.0, 4 / std::sqrt(near));
@@ -275,11 +275,11 @@ TEST(MotionDiffuseBody, GasAtRestStaysInEquilibrium) {
     // Pressure on the surface and heat transfer over the sample since the start.
     double t = r.clock.TFLOW, mom = 0, ein = 0, eout = 0, hits = 0, area = 0;
     for (int s = 1; s <= r.geom.NSEL; ++s) {
-        mom += r.sums.SSUM(2, s, 1);
-        ein += r.sums.SSUM(5, s, 1);
-        eout += r.sums.SSUM(6, s, 1);
-        hits += r.sums.SSUM(0, s, 1);
-        area += r.geom.SEL(7, s);
+        mom += r.sums.SSUM(S_NORMAL, s, 1);
+        ein += r.sums.SSUM(S_INCIDENT, s, 1);
+        eout += r.sums.SSUM(S_REFLECTED, s, 1);
+        hits += r.sums.SSUM(S_HITS, s, 1);
+        area += r.geom.SEL(AREA, s);
     }
     double pressure = mom * r.prob.FNUM / (area * t);
     double pexp = 1e19 * BOLTZD * STMP;
@@ -306,7 +306,7 @@ TEST(MotionStreamPastBody, MoleculesStayInTheFlowAndInTheirCells) {
         if (k % 25 == 0) {
             ASSERT_EQ(placement_fault(r), "") << "step " << k;
             for (int N = 1; N <= r.store.NMOL; ++N) {
-                float x = r.store.MPOS(1, N), y = r.store.MPOS(2, N);
+                float x = r.store.MPOS(POS_X, N), y = r.store.MPOS(POS_Y, N);
                 ASSERT_GT(x * x + y * y, rin * rin) << "molecule " << N << " inside the body at step " << k;
             }
         }

@@ -53,13 +53,13 @@ void make_case(vorta::Run& r, RecordingKit& kit) {
     Geometry& g = r.geom;
     p.NSURF = 1;
     g.ISSEL.resize(2, 1);
-    g.ISSEL(1, 1) = 2;
-    g.ISSEL(2, 1) = 0;
+    g.ISSEL(ELEMENTS, 1) = 2;
+    g.ISSEL(ELEMENTS_BEFORE, 1) = 0;
     g.SEL.resize(9, 2);
-    g.SEL(7, 1) = 2.0e-3f;
-    g.SEL(8, 1) = 0.5e-3f;
-    g.SEL(7, 2) = 1.0e-3f;
-    g.SEL(8, 2) = 1.5e-3f;
+    g.SEL(AREA, 1) = 2.0e-3f;
+    g.SEL(MID_DISTANCE, 1) = 0.5e-3f;
+    g.SEL(AREA, 2) = 1.0e-3f;
+    g.SEL(MID_DISTANCE, 2) = 1.5e-3f;
     r.sums.SSUM.resize(Range(0, 6), 2, 2);
     r.sums.SADIA.resize(2, 2);
     r.sums.SFORCE.resize(3, 1);
@@ -69,15 +69,15 @@ void make_case(vorta::Run& r, RecordingKit& kit) {
     Grid& gr = r.grid;
     gr.NLOOP = 1;
     gr.IBLOOP.resize(2, 1);
-    gr.IBLOOP(1, 1) = 4;
-    gr.IBLOOP(2, 1) = 0;
+    gr.IBLOOP(LOOP_POINTS, 1) = 4;
+    gr.IBLOOP(LOOP_START, 1) = 0;
     gr.NBOUND = 4;
     gr.PBPT.resize(2, 4);
     gr.NBPT.resize(2, 4);
-    for (int k = 1; k <= 4; ++k) gr.PBPT(1, k) = 1.0e-3f * k;
-    gr.NBPT(1, 2) = 1;
-    gr.NBPT(1, 4) = 1;
-    gr.NBPT(2, 4) = 2;
+    for (int k = 1; k <= 4; ++k) gr.PBPT(POS_X, k) = 1.0e-3f * k;
+    gr.NBPT(SIDE_1, 2) = 1;
+    gr.NBPT(SIDE_1, 4) = 1;
+    gr.NBPT(SIDE_2, 4) = 2;
 
     // Start a sample, collide and sample.
     reset_sample(r);
@@ -86,11 +86,11 @@ void make_case(vorta::Run& r, RecordingKit& kit) {
         collide(r);
         sample_flow(r);
     }
-    r.sums.SSUM(0, 1, 1) = 30;
-    r.sums.SSUM(0, 1, 2) = 10;
+    r.sums.SSUM(S_HITS, 1, 1) = 30;
+    r.sums.SSUM(S_HITS, 1, 2) = 10;
     for (int i = 1; i <= 6; ++i) r.sums.SSUM(i, 1, 1) = i * 1.0e-20;
-    r.sums.SADIA(1, 2) = 5.0;
-    r.sums.SADIA(2, 2) = 5.0 * 0.5 * BOLTZD * 400.0;
+    r.sums.SADIA(ADIA_DOF, 2) = 5.0;
+    r.sums.SADIA(ADIA_ENERGY, 2) = 5.0 * 0.5 * BOLTZD * 400.0;
 }
 
 TEST(OutputResults, PlotFileHeadersZonesAndRecords) {
@@ -120,9 +120,9 @@ TEST(OutputResults, PlotFileHeadersZonesAndRecords) {
     std::istringstream cell2(ff[3]);
     std::vector<double> v;
     for (double x; cell2 >> x;) v.push_back(x);
-    EXPECT_NEAR(v[0], r.results.VAR(1, 2), 1e-9);
-    EXPECT_NEAR(v[2], r.results.VAR(3, 2), 1e-6 * r.results.VAR(3, 2));
-    EXPECT_NEAR(v[17], r.results.VAR(20, 2), 1e-4);
+    EXPECT_NEAR(v[0], r.results.VAR(V_X, 2), 1e-9);
+    EXPECT_NEAR(v[2], r.results.VAR(V_ND, 2), 1e-6 * r.results.VAR(V_ND, 2));
+    EXPECT_NEAR(v[17], r.results.VAR(V_ANGLE + 2, 2), 1e-4);
 
     // Boundary points: the first without a cell takes its loop's first cell
     // values, the third repeats the second, the fourth is the mean of cells 1 and 2.
@@ -138,8 +138,8 @@ TEST(OutputResults, PlotFileHeadersZonesAndRecords) {
         EXPECT_EQ(p1[i], p2[i]);
         EXPECT_EQ(p3[i], p2[i]);
     }
-    EXPECT_NEAR(p2[2], r.results.VAR(3, 1), 1e-6 * r.results.VAR(3, 1));
-    EXPECT_NEAR(p4[2], 0.5 * (r.results.VAR(3, 1) + r.results.VAR(3, 2)), 1e-6 * r.results.VAR(3, 1));
+    EXPECT_NEAR(p2[2], r.results.VAR(V_ND, 1), 1e-6 * r.results.VAR(V_ND, 1));
+    EXPECT_NEAR(p4[2], 0.5 * (r.results.VAR(V_ND, 1) + r.results.VAR(V_ND, 2)), 1e-6 * r.results.VAR(V_ND, 1));
 }
 
 TEST(OutputResults, SurfacePropertiesFromTheSums) {
@@ -192,8 +192,8 @@ TEST(OutputResults, WithoutPlotFilesOrSurfacesTheResultsStillFollow) {
     float dtm = r.clock.DTM;
     output_results(r);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
-    EXPECT_EQ(r.results.VARS(1, 1, 1), -7.0f);
-    EXPECT_GT(r.results.VAR(3, 1), 0.0f);
+    EXPECT_EQ(r.results.VARS(VS_S, 1, 1), -7.0f);
+    EXPECT_GT(r.results.VAR(V_ND, 1), 0.0f);
     EXPECT_NE(r.clock.DTM, dtm);  // adapted to the sampled collision times
     // With plot files: an empty surface file and a flowfield file of one zone.
     r.display.ITECP = 2;
@@ -219,19 +219,19 @@ TEST(OutputResults, CellEdgeCasesAndTimeIntervals) {
     // Cell 1: a single molecule sample; cell 2: few collisions; cell 3: many
     // collisions; cell 4: outside the flow-disturbance boundary.
     r.clock.NSAMPL = 1;
-    r.sums.FSUM(0, 1, 1) = 1;
-    r.sums.FSUM(1, 1, 1) = 1;
-    r.sums.FSUM(2, 1, 1) = 10;
-    r.sums.FSUM(5, 1, 1) = 100;
+    r.sums.FSUM(F_COUNT, 1, 1) = 1;
+    r.sums.FSUM(F_WEIGHT, 1, 1) = 1;
+    r.sums.FSUM(F_U, 1, 1) = 10;
+    r.sums.FSUM(F_UU, 1, 1) = 100;
     for (int C = 2; C <= 3; ++C) {
-        r.sums.FSUM(0, C, 1) = r.sums.FSUM(1, C, 1) = 20;
-        r.sums.FSUM(5, C, 1) = r.sums.FSUM(6, C, 1) = r.sums.FSUM(7, C, 1) = 20 * 1.0e5;
+        r.sums.FSUM(F_COUNT, C, 1) = r.sums.FSUM(F_WEIGHT, C, 1) = 20;
+        r.sums.FSUM(F_UU, C, 1) = r.sums.FSUM(F_VV, C, 1) = r.sums.FSUM(F_WW, C, 1) = 20 * 1.0e5;
     }
     r.sums.CNCOL(2) = 2;
     r.sums.CSEP(2) = 1.0e-4;
     r.sums.CNCOL(3) = 500;
     r.sums.CSEP(3) = 500 * 1.0e-5;
-    r.grid.RCELL(1, 4) = 0.0f;
+    r.grid.RCELL(VOLUME, 4) = 0.0f;
     r.prob.SVX = 100.0f;
     r.stream.SMACH = 0.3f;
     output_results(r);
@@ -240,11 +240,11 @@ TEST(OutputResults, CellEdgeCasesAndTimeIntervals) {
     EXPECT_FLOAT_EQ(V(14, 2), 1.0e10f);
     EXPECT_FLOAT_EQ(V(16, 2), 0.0f);
     EXPECT_GT(V(15, 2), 1.0e10f);
-    EXPECT_FLOAT_EQ(r.grid.RCELL(10, 2), 2.0f * r.clock.DTMI);
+    EXPECT_FLOAT_EQ(r.grid.RCELL(HALF_INTERVAL, 2), 2.0f * r.clock.DTMI);
     // Cell 3: mean collision time 20 * 0.5 * 1e-4 / 500, interval a third of it.
     float mct = 20.0f * 0.5f * 1.0e-4f / 500.0f;
     EXPECT_FLOAT_EQ(V(14, 3), mct);
-    EXPECT_FLOAT_EQ(r.grid.RCELL(10, 3), mct / 6.0f);
+    EXPECT_FLOAT_EQ(r.grid.RCELL(HALF_INTERVAL, 3), mct / 6.0f);
     float mfp = 0.92132f * std::sqrt(3.0e5f) * mct;
     EXPECT_NEAR(V(15, 3), mfp, 1e-5 * mfp);
     EXPECT_NEAR(V(16, 3), 1.0e-5f / mfp, 1e-5f / mfp * 1e-5);

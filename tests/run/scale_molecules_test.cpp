@@ -21,7 +21,7 @@ using Key = std::tuple<float, float, float, int>;
 std::map<Key, int> molecules(const Run& r) {
     std::map<Key, int> m;
     const Store& s = r.store;
-    for (int n = 1; n <= s.NMOL; ++n) m[{s.MPOS(1, n), s.MPOS(2, n), s.MVEL(1, n), s.MIND(2, n)}] += 1;
+    for (int n = 1; n <= s.NMOL; ++n) m[{s.MPOS(POS_X, n), s.MPOS(POS_Y, n), s.MVEL(VEL_U, n), s.MIND(CELL, n)}] += 1;
     return m;
 }
 
@@ -55,12 +55,12 @@ TEST(ScaleMolecules, DuplicatesAndThinsAtRandom) {
                 EXPECT_TRUE(k == 2 * orig[key] || k == 3 * orig[key]);
             }
         }
-        EXPECT_FLOAT_EQ(r.stream.ENTN(1, 1, 2), 0.4f * c.F);
-        EXPECT_FLOAT_EQ(r.stream.ENTN(2, 1, 1), 0.4f * c.F);
+        EXPECT_FLOAT_EQ(r.stream.ENTN(PER_INTERVAL, 1, 2), 0.4f * c.F);
+        EXPECT_FLOAT_EQ(r.stream.ENTN(REMAINDER, 1, 1), 0.4f * c.F);
         EXPECT_GE(r.store.MNM, r.store.NMOL);
         EXPECT_EQ(index_fault(r), "");
         for (int C = 1; C <= r.grid.NCELL; ++C)
-            EXPECT_EQ(r.store.KCELL(3, C), block_capacity(r, r.store.KCELL(2, C)));
+            EXPECT_EQ(r.store.KCELL(CAPACITY, C), block_capacity(r, r.store.KCELL(COUNT, C)));
         EXPECT_FALSE(std::filesystem::exists("EXTMOLS.SCR"));
     }
 }
