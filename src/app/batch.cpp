@@ -26,7 +26,7 @@ namespace {
 struct BatchOptions {
     enum class Source { none, demo, case_file, data_file };
     Source source = Source::none;  // where the case comes from
-    int demo = 0;                  // demonstration case 1..7
+    int demo = 0;                  // demonstration case 1..5
     std::string file;              // case file or problem data file
     bool setup_only = false;       // stop after the set-up chain
     bool help = false;             // print the options and stop
@@ -49,7 +49,7 @@ void print_help(std::ostream& o) {
          "file VORTA.CFG is read (or created with the defaults), the run is set up and\n"
          "the problem data file ZARND.DAT and its summary ZARND.TXT are written there.\n"
          "\n"
-         "  --demo N       demonstration case N (1..7): VODEMON.DAT from the working\n"
+         "  --demo N       demonstration case N (1 to 5): VODEMON.DAT from the working\n"
          "                 directory, else from the installed data directory\n"
          "  --case FILE    any case file in the format of the demonstration cases\n"
          "  --data FILE    an existing problem data file: copied to ZARND.DAT and read\n"
@@ -107,7 +107,9 @@ BatchOptions parse_arguments(int argc, char** argv) {
         } else if (a == "--demo") {
             set_source(BatchOptions::Source::demo, a);
             double n = number(value(i, a), a);
-            if (n < 1 || n > 7 || n != std::floor(n)) throw UsageError("--demo needs a case number 1..7");
+            if (n < 1 || n > vorta::DEMO_CASES || n != std::floor(n))
+                throw UsageError("--demo needs a demonstration case number; cases 1 to " +
+                                 std::to_string(vorta::DEMO_CASES) + " exist");
             o.demo = static_cast<int>(n);
         } else if (a == "--case") {
             set_source(BatchOptions::Source::case_file, a);

@@ -80,6 +80,8 @@ void set_up_run(Run& r, const CaseDescription& c, const std::string& data_path =
 
 // Reads a case file; throws Fatal naming the file and line on bad data.
 CaseDescription read_case(const std::string& path);
+// Demonstration cases 1 .. DEMO_CASES come with the program.
+inline constexpr int DEMO_CASES = 5;
 // The file of demonstration case k ("VODEMOk.DAT"): the working directory
 // first, then the installed data directory.
 std::string demo_case_path(int k);

@@ -151,10 +151,6 @@ TEST(BatchSetup, FatalErrorsExitWithStatusOne) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(contains(r.err, "Cannot open the case file NOSUCH.DAT")) << r.err;
 
-    r = batch("--demo 6");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(contains(r.err, "VODEMO6.DAT")) << r.err;
-
     r = batch("--data NOSUCH.DAT");
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(contains(r.err, "Cannot open the problem data file NOSUCH.DAT")) << r.err;
@@ -193,11 +189,13 @@ TEST(BatchUsage, HelpAndWrongUsage) {
                             "--no-plot-files", "--csv FILE", "--seed X", "--help"})
         EXPECT_TRUE(contains(r.out, opt)) << opt;
     for (const char* args :
-         {"", "--demo", "--demo 0", "--demo 8", "--demo two", "--demo 1 --case X.DAT", "--fast", "--case"}) {
+         {"", "--demo", "--demo 0", "--demo 6", "--demo 8", "--demo two", "--demo 1 --case X.DAT", "--fast", "--case"}) {
         r = batch(args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_FALSE(r.err.empty()) << args;
     }
+    r = batch("--demo 6");
+    EXPECT_TRUE(contains(r.err, "cases 1 to 5 exist")) << r.err;
     EXPECT_FALSE(std::filesystem::exists("ZARND.DAT"));
 }
 
