@@ -43,7 +43,7 @@ struct Mean {
 
 // A specular element reverses the normal component and keeps the tangential and
 // out-of-plane ones, on elements of any orientation; a molecule along the
-// normal adds 2 m |v_n| to the normal-momentum sum. Codes 0 and -1.5 are specular.
+// normal adds 2 m |v_n| to the normal-momentum sum. Codes 0 and -1.49 are specular.
 TEST(ReflectPlane, SpecularReversesTheNormalComponent) {
     struct Case {
         float x1, y1, x2, y2, Ts;
