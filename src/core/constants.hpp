@@ -60,6 +60,10 @@ constexpr double MIN_FLOW_CELL_SAMPLES = 0.5;
 // The cells beside a boundary point are located BESIDE_GTOLS * GTOL off it:
 // clear of the GTOL of the location rule, well inside the thinnest cell.
 constexpr float BESIDE_GTOLS = 10.0f;
+// A flow region below this share of the working section is reported as likely
+// the inside of bodies outlined in the wrong direction: real bodies block far
+// less of a wind tunnel.
+constexpr double SMALL_FLOW_REGION = 0.5;
 
 
 // ---- Named tolerances: molecule motion --------------------------------------

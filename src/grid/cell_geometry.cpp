@@ -2,6 +2,7 @@
 // locating a fine lattice of sample points where surface regions overlap a base
 // cell and computed exactly elsewhere; then the flow cells and their records.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "core/constants.hpp"
@@ -22,6 +23,37 @@ struct CellMeasure {
     float xlo, xhi, ylo, yhi;   // limits [m], starting inverted
     double area = 0;            // [m2]; -1 for a base cell the flow cannot reach
 };
+
+// Volume of the working section outside the region that a flow-disturbance
+// boundary cuts off: the base cells still open to the flow [m3].
+double open_section_volume(const Run& r) {
+    const Problem& p = r.prob;
+    const Geometry& g = r.geom;
+    double volume = 0;
+    for (int i = 1; i <= p.NDIVX; ++i)
+        for (int j = 1; j <= p.NDIVY; ++j) {
+            if (r.grid.IBASE(BASE_START, j, i) == -1) continue;
+            const double area = static_cast<double>(g.DXB) * g.DYB;
+            const double yc = p.YMIN + (j - 0.5) * g.DYB;
+            volume += p.IAXI == 1 ? 2.0 * PI * yc * area : area;
+        }
+    return volume;
+}
+
+// Surfaces drawn in the wrong direction put the flow inside the bodies: the
+// flow region is then a small part of the section, and the run would compute
+// the flow inside them without a word. Warn the user with the likely cause.
+void warn_small_flow_region(Run& r, double flow_volume) {
+    const double open = open_section_volume(r);
+    if (!(open > 0.0) || flow_volume >= SMALL_FLOW_REGION * open) return;
+    const int percent = static_cast<int>(std::lround(100.0 * flow_volume / open));
+    r.kit->message_box("Geometry Warning",
+                       "The flow region is only " + std::to_string(percent) +
+                           " % of the working section. The flow lies to the right of the segments of a surface "
+                           "in the order they are given, so a body is outlined anticlockwise: a surface given in "
+                           "the reverse order puts the flow inside the body.",
+                       ICON_WARNING);
+}
 
 }  // namespace
 
@@ -116,6 +148,7 @@ void set_cell_geometry(Run& r) {
     r.kit->text(100 + w + 150, 2400, fmt::general(feet ? total / 0.02831685 : total, 13, 6));
     r.kit->text(100 + w + 1200, 2400, feet ? "cubic feet" : "cubic metres");
     r.kit->end_line();
+    warn_small_flow_region(r, total);
 
     // Cell records and the per-cell tables of the molecules, samples and collisions.
     const int NCELL = G.NCELL;

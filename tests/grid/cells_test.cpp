@@ -1,6 +1,7 @@
 // Cell levels, group lists, cell numbering and the layer table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -243,6 +244,38 @@ TEST(SetCells, ClosingTheWindowStopsTheSetUp) {
     r.kit = &kit;
     test::cylinder_problem(r, 0.3f, 21, 10);
     EXPECT_THROW(build_grid(r), Closed);
+}
+
+
+// A body outlined in the wrong direction puts the flow inside it; the set-up
+// warns with the likely cause when the flow region is less than half the
+// section, and stays silent for the same body outlined anticlockwise.
+TEST(SetCells, FlowRegionMuchSmallerThanTheSectionIsReported) {
+    struct Case {
+        bool reversed;
+        bool warned;
+    };
+    for (Case c : {Case{false, false}, Case{true, true}}) {
+        vorta::Run r;
+        RecordingKit kit;
+        r.kit = &kit;
+        test::empty_section(r, -1.0f, 1.0f, -1.0f, 1.0f, 20, 20);
+        auto pts = test::circle_points(0.0f, 0.0f, 0.5f, 41);
+        if (c.reversed) std::reverse(pts.begin(), pts.end());
+        test::add_surface(r, pts);
+        build_grid(r);
+        const RecordingKit::Call* box = kit.last_box();
+        if (!c.warned) {
+            EXPECT_EQ(box, nullptr);
+            continue;
+        }
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->title, "Geometry Warning");
+        EXPECT_EQ(box->icon, ICON_WARNING);
+        EXPECT_NE(box->text.find("The flow region is only 20 % of the working section"), std::string::npos)
+            << box->text;
+        EXPECT_NE(box->text.find("anticlockwise"), std::string::npos);
+    }
 }
 
 }  // namespace
