@@ -77,12 +77,9 @@ namespace {
 
 // Copies every field of molecule `from` into slot `to`.
 void copy_molecule(Store& s, int MAXVIB, int from, int to) {
-    s.MPOS(POS_X, to) = s.MPOS(POS_X, from);
-    s.MPOS(POS_Y, to) = s.MPOS(POS_Y, from);
-    for (int k = 1; k <= s.NVEL; ++k) s.MVEL(k, to) = s.MVEL(k, from);
-    for (int k = 1; k <= s.NIND; ++k) s.MIND(k, to) = s.MIND(k, from);
-    for (int k = 1; k <= MAXVIB; ++k) s.MVIB(k, to) = s.MVIB(k, from);
-    s.MTIM(to) = s.MTIM(from);
+    for_each_molecule_table(s, MAXVIB, [&](auto& t, int rows) {
+        for (int k = 1; k <= rows; ++k) molecule_entry(t, k, to) = molecule_entry(t, k, from);
+    });
 }
 
 }  // namespace

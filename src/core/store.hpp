@@ -33,4 +33,39 @@ int block_capacity(const Run& r, int count);
 // keeping every molecule, list slot and cell block at its index.
 void extend_mnm(Run& r, float F);
 
+// The per-molecule tables of a store in the order of a molecule record:
+// positions, velocities (with the rotational energy), index rows, time and
+// vibrational levels (nvib modes). visit(table, rows) is called for each, so
+// that copying, packing, growing and allocating molecules walk one list.
+template <class S, class Visit>
+void for_each_molecule_table(S& s, int nvib, Visit&& visit) {
+    visit(s.MPOS, 2);
+    visit(s.MVEL, s.NVEL);
+    visit(s.MIND, s.NIND);
+    visit(s.MTIM, 1);
+    visit(s.MVIB, nvib);
+}
+
+// Row k of molecule n in a per-molecule table (a table of one row ignores k).
+template <class T>
+inline T& molecule_entry(Table<T, 1>& t, int, int n) { return t(n); }
+template <class T>
+inline T& molecule_entry(Table<T, 2>& t, int k, int n) { return t(k, n); }
+template <class T>
+inline const T& molecule_entry(const Table<T, 1>& t, int, int n) { return t(n); }
+template <class T>
+inline const T& molecule_entry(const Table<T, 2>& t, int k, int n) { return t(k, n); }
+
+// Sizes a per-molecule table for `capacity` molecules (contents discarded); a
+// table of no rows is released.
+template <class T>
+void size_molecule_table(Table<T, 1>& t, int, int capacity) { t.resize(capacity); }
+template <class T>
+void size_molecule_table(Table<T, 2>& t, int rows, int capacity) {
+    if (rows > 0)
+        t.resize(rows, capacity);
+    else
+        t.clear();
+}
+
 }  // namespace vorta

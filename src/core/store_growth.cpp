@@ -85,48 +85,46 @@ private:
     std::FILE* f_;
 };
 
-// Layout of one molecule record: x, y; MVEL rows; MIND rows; time; vibrational levels.
+// One molecule record: every row of every per-molecule table, in list order.
 struct MoleculeRecord {
-    int nvel, nind, nvib;
-    std::uint32_t bytes() const { return static_cast<std::uint32_t>(4 * (2 + nvel + nind + 1) + nvib); }
+    int nvib;  // vibrational modes stored
+    std::uint32_t bytes(const Store& s) const {
+        std::uint32_t n = 0;
+        for_each_molecule_table(s, nvib, [&](const auto& t, int rows) {
+            n += static_cast<std::uint32_t>(rows) * static_cast<std::uint32_t>(sizeof(*t.data()));
+        });
+        return n;
+    }
 };
-
-void put(unsigned char*& p, const void* v, std::size_t n) {
-    std::memcpy(p, v, n);
-    p += n;
-}
-
-void get(const unsigned char*& p, void* v, std::size_t n) {
-    std::memcpy(v, p, n);
-    p += n;
-}
 
 // The record of molecule slot n, and back.
 void pack(const Store& s, const MoleculeRecord& rec, int n, unsigned char* p) {
-    put(p, &s.MPOS(POS_X, n), 4);
-    put(p, &s.MPOS(POS_Y, n), 4);
-    for (int k = 1; k <= rec.nvel; ++k) put(p, &s.MVEL(k, n), 4);
-    for (int k = 1; k <= rec.nind; ++k) put(p, &s.MIND(k, n), 4);
-    put(p, &s.MTIM(n), 4);
-    for (int k = 1; k <= rec.nvib; ++k) put(p, &s.MVIB(k, n), 1);
+    for_each_molecule_table(s, rec.nvib, [&](const auto& t, int rows) {
+        for (int k = 1; k <= rows; ++k) {
+            const auto& v = molecule_entry(t, k, n);
+            std::memcpy(p, &v, sizeof(v));
+            p += sizeof(v);
+        }
+    });
 }
 void unpack(Store& s, const MoleculeRecord& rec, int n, const unsigned char* p) {
-    get(p, &s.MPOS(POS_X, n), 4);
-    get(p, &s.MPOS(POS_Y, n), 4);
-    for (int k = 1; k <= rec.nvel; ++k) get(p, &s.MVEL(k, n), 4);
-    for (int k = 1; k <= rec.nind; ++k) get(p, &s.MIND(k, n), 4);
-    get(p, &s.MTIM(n), 4);
-    for (int k = 1; k <= rec.nvib; ++k) get(p, &s.MVIB(k, n), 1);
+    for_each_molecule_table(s, rec.nvib, [&](auto& t, int rows) {
+        for (int k = 1; k <= rows; ++k) {
+            auto& v = molecule_entry(t, k, n);
+            std::memcpy(&v, p, sizeof(v));
+            p += sizeof(v);
+        }
+    });
 }
 
 // Parks every molecule slot 1..MNM and every list slot 1..MMREF in the scratch files.
 void write_scratch(const Store& s, const MoleculeRecord& rec) {
-    std::vector<unsigned char> buf(rec.bytes());
+    std::vector<unsigned char> buf(rec.bytes(s));
     {
         RecordWriter w(MOL_FILE);
         for (int n = 1; n <= s.MNM; ++n) {
             pack(s, rec, n, buf.data());
-            w.record(buf.data(), rec.bytes(), n);
+            w.record(buf.data(), rec.bytes(s), n);
         }
         w.close(s.MNM);
     }
@@ -137,11 +135,11 @@ void write_scratch(const Store& s, const MoleculeRecord& rec) {
 
 // Reads the scratch files back into slots 1..mnm and 1..mmref of the (zeroed) arrays.
 void read_scratch(Store& s, const MoleculeRecord& rec, int mnm, int mmref) {
-    std::vector<unsigned char> buf(rec.bytes());
+    std::vector<unsigned char> buf(rec.bytes(s));
     {
         RecordReader rd(MOL_FILE);
         for (int n = 1; n <= mnm; ++n) {
-            rd.record(buf.data(), rec.bytes(), n);
+            rd.record(buf.data(), rec.bytes(s), n);
             unpack(s, rec, n, buf.data());
         }
         rd.finish(mnm);
@@ -154,11 +152,11 @@ void read_scratch(Store& s, const MoleculeRecord& rec, int mnm, int mmref) {
 // Reads the scratch files back and compares them with the store, so that the
 // arrays are released only when the files are known to hold every slot.
 void verify_scratch(const Store& s, const MoleculeRecord& rec) {
-    std::vector<unsigned char> buf(rec.bytes()), mem(rec.bytes());
+    std::vector<unsigned char> buf(rec.bytes(s)), mem(rec.bytes(s));
     {
         RecordReader rd(MOL_FILE);
         for (int n = 1; n <= s.MNM; ++n) {
-            rd.record(buf.data(), rec.bytes(), n);
+            rd.record(buf.data(), rec.bytes(s), n);
             pack(s, rec, n, mem.data());
             if (buf != mem)
                 throw Fatal(std::string("PROGRAM COULD NOT READ ") + MOL_FILE + ": record " + std::to_string(n) +
@@ -179,21 +177,13 @@ void verify_scratch(const Store& s, const MoleculeRecord& rec) {
 
 // Allocates the molecule arrays at capacity mnm (MREF at mmref), all zero.
 void allocate_store(Store& s, const MoleculeRecord& rec, int mnm, int mmref) {
-    s.MPOS.resize(2, mnm);
-    s.MVEL.resize(rec.nvel, mnm);
-    s.MIND.resize(rec.nind, mnm);
-    s.MTIM.resize(mnm);
+    for_each_molecule_table(s, rec.nvib, [&](auto& t, int rows) { size_molecule_table(t, rows, mnm); });
     s.MREF.resize(mmref);
-    if (rec.nvib > 0) s.MVIB.resize(rec.nvib, mnm);
 }
 
-void release_store(Store& s) {
-    s.MPOS.clear();
-    s.MVEL.clear();
-    s.MIND.clear();
-    s.MTIM.clear();
+void release_store(Store& s, const MoleculeRecord& rec) {
+    for_each_molecule_table(s, rec.nvib, [](auto& t, int) { t.clear(); });
     s.MREF.clear();
-    s.MVIB.clear();
 }
 
 }  // namespace
@@ -209,7 +199,7 @@ void extend_mnm(Run& r, float F) {
                     " for " + std::to_string(s.MNM) + " molecules)");
     int mnm_new = std::max(static_cast<int>(want), s.MNM + 1);
     int mmref_new = std::max(static_cast<int>(static_cast<float>(mnm_new) * 6.0f), s.MMREF);
-    MoleculeRecord rec{s.NVEL, s.NIND, s.MVIB.empty() ? 0 : s.MVIB.extent(0)};
+    MoleculeRecord rec{s.MVIB.empty() ? 0 : s.MVIB.extent(0)};
 
     // Park the whole store in the scratch files and check them. A failure here
     // leaves the store untouched in memory.
@@ -227,12 +217,12 @@ void extend_mnm(Run& r, float F) {
     // the old size is allocated again and refilled from the scratch files, so
     // that no molecule is lost before the program stops.
     int mnm_old = s.MNM, mmref_old = s.MMREF;
-    release_store(s);
+    release_store(s, rec);
     bool grown = true;
     try {
         allocate_store(s, rec, mnm_new, mmref_new);
     } catch (const std::bad_alloc&) {
-        release_store(s);
+        release_store(s, rec);
         grown = false;
         try {
             allocate_store(s, rec, mnm_old, mmref_old);

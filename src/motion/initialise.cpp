@@ -250,15 +250,8 @@ void initialise(Run& r) {
     s.MNM = std::max(s.MNM, 1);
     s.MMREF = std::max(s.MMREF, static_cast<int>(6.0f * static_cast<float>(s.MNM)));
     allocate_or_stop("PROGRAM COULD NOT ALLOCATE INITIAL MOLECULES", [&] {
-        s.MPOS.resize(2, s.MNM);
-        s.MVEL.resize(s.NVEL, s.MNM);
-        s.MTIM.resize(s.MNM);
-        s.MIND.resize(s.NIND, s.MNM);
+        for_each_molecule_table(s, g.MAXVIB, [&](auto& t, int rows) { size_molecule_table(t, rows, s.MNM); });
         s.MREF.resize(s.MMREF);
-        if (g.MAXVIB > 0)
-            s.MVIB.resize(g.MAXVIB, s.MNM);
-        else
-            s.MVIB.clear();
         if (s.KCELL.extent(1) != gr.NCELL) s.KCELL.resize(3, gr.NCELL);
     });
     place_molecules(r);

@@ -76,8 +76,11 @@ TEST(SurfaceForces, SpecularPlateAtEveryStreamAngle) {
         EXPECT_NEAR(f.drag, drag, 1e-4 * std::fabs(drag));
         EXPECT_GT(f.drag, 0.0);
         EXPECT_NEAR(f.lift, lift, 1e-4 * rate * hits * std::fabs(push));
-        if (deg > -90.0) EXPECT_LT(f.lift, 0.0);
-        if (deg < -90.0) EXPECT_GT(f.lift, 0.0);
+        if (deg > -90.0) {
+            EXPECT_LT(f.lift, 0.0);
+        } else if (deg < -90.0) {
+            EXPECT_GT(f.lift, 0.0);
+        }
         EXPECT_NEAR(f.moment, moment, 1e-4 * std::fabs(moment));
         EXPECT_GT(f.moment, 0.0);
     }
