@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/constants.hpp"
 #include "core/numerics.hpp"
 
 namespace vorta {
@@ -145,7 +146,7 @@ void substitute_lost(Run& r, int& N, int C) {
     r.clock.NSUBS += 1;
     const Store& s = r.store;
     if (s.KCELL(COUNT, C) < 1) return;  // the lost molecule was the cell's last: nothing to copy
-    int slot = static_cast<int>((static_cast<float>(s.KCELL(COUNT, C)) - 0.0001f) * random(r)) + s.KCELL(OFFSET, C) + 1;
+    int slot = static_cast<int>((static_cast<float>(s.KCELL(COUNT, C)) - static_cast<float>(INDEX_MARGIN)) * random(r)) + s.KCELL(OFFSET, C) + 1;
     duplicate_molecule(r, s.MREF(slot), C);
 }
 
