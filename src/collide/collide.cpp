@@ -302,6 +302,10 @@ inline void select_pair(Run& r, const CellPairs& cp, bool reacting, const PairDa
         return;
     }
     int M = partner(r, cp, k, L);
+    if (reacting && st.MIND(SLOT, M) < 0) {  // a partner consumed by a recombination of this step
+        r.grid.RCELL(PAIR_REMAINDER, cp.C) += 1.0f;
+        return;
+    }
     float* vL = &st.MVEL(VEL_U, L);
     float* vM = &st.MVEL(VEL_U, M);
     float cr2 = relative_speed_sq(vL, vM);

@@ -178,6 +178,15 @@ constexpr double MIN_SAMPLED_COLLISIONS = 2.0;
 constexpr double NO_COLLISION_TIME = 1.0e10;
 
 
+// A recombination is tested in this share of the collisions that can recombine,
+// with its probability raised to match: a third-body search in every collision
+// would cost more than the rare reaction is worth.
+constexpr float RECOMBINATION_TEST_SHARE = 0.01f;
+// A third body is drawn at random from the cell at most this many times per
+// molecule of the cell before the recombination is given up: far more than a
+// cell of live molecules needs, and a bound when nearly all are consumed.
+constexpr int THIRD_BODY_DRAWS_PER_MOLECULE = 10;
+
 // ---- Named tolerances: problem data and set-up ------------------------------
 // Relative difference of an arc's end radius from its start radius still taken as
 // one circle: above the rounding of coordinates typed to a few digits, below any

@@ -95,6 +95,9 @@ struct Gas {
     Table<int, 3> RPROD;    // (2, max(1,NREAC), 2) j-th post-reaction species from molecule i
     Table<int, 2> NRPAIR;   // (NSPEC, NSPEC) number of reactions of the unordered pair
     Table<int, 3> RLIST;    // (max(1,NREAC), NSPEC, NSPEC) reaction numbers of the pair
+    // Work lists of one collision's candidate reactions (grown once to NREAC).
+    Table<float, 1> RWPROB;  // probability of each candidate
+    Table<int, 1> RWBODY;    // third body of each candidate recombination (0: none)
 };
 
 // VSURF(row, s): surface velocities.

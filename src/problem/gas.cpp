@@ -28,7 +28,8 @@ constexpr Species MOL_O2{4.07e-10f, 273.0f, 0.77f, 5.312e-26f, 2, 5, true, 2256.
 constexpr Species MOL_N2{4.17e-10f, 273.0f, 0.74f, 4.65e-26f, 2, 5, true, 3371.0f, 9.1f, 220.0f};
 constexpr Species ATOM_O{3.0e-10f, 273.0f, 0.80f, 2.656e-26f, 0, 0, false, 0, 0, 0};
 constexpr Species ATOM_N{3.0e-10f, 273.0f, 0.80f, 2.325e-26f, 0, 0, false, 0, 0, 0};
-constexpr Species MOL_NO{4.2e-10f, 273.0f, 0.79f, 4.98e-26f, 2, 5, true, 2719.0f, 50.0f, -1.0f};
+// The mass of NO is that of its atoms, so that every reaction conserves mass.
+constexpr Species MOL_NO{4.2e-10f, 273.0f, 0.79f, 4.981e-26f, 2, 5, true, 2719.0f, 50.0f, -1.0f};
 constexpr Species ATOM_AR{4.17e-10f, 273.0f, 0.81f, 6.63e-26f, 0, 0, false, 0, 0, 0};
 constexpr Species HARD_SPHERE{4.0e-10f, 273.0f, 0.50f, 5.0e-26f, 0, 0, false, 0, 0, 0};
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/constants.hpp"
 #include "core/numerics.hpp"
@@ -25,6 +26,7 @@ struct BoxSpec {
     float ratio = 1.0f;       // cell area / bounding-box area
     int capacity_factor = 2;  // MNM = capacity_factor * molecules + 10
     float x0 = 0, y0 = 0;     // lower left corner of the first cell [m]
+    std::vector<float> fractions;  // mole fractions of the species (empty: the preset's)
 };
 
 // Species tables and pair table of a preset, with the store layout it implies.
@@ -58,6 +60,7 @@ inline int draw_species(Run& r) {
 inline void make_box(Run& r, const BoxSpec& b) {
     set_gas(r, b.gas);
     Gas& g = r.gas;
+    for (std::size_t k = 0; k < b.fractions.size(); ++k) g.SFRAC(static_cast<int>(k) + 1) = b.fractions[k];
     Grid& gr = r.grid;
     Store& s = r.store;
     int n = g.NSPEC;

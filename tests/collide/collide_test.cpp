@@ -271,26 +271,6 @@ TEST(Collide, MixturesCountEveryPairBothWays) {
     EXPECT_EQ(std::fmod(r.sums.CPAIR(1, 1), 2.0), 0.0);
 }
 
-TEST(Collide, ReactingGasStopsWithAClearMessage) {
-    vorta::Run r;
-    test::BoxSpec b;
-    b.gas = 4;
-    b.per_cell = 50;
-    b.T = 5000;
-    test::make_box(r, b);
-    test::set_step(r, 1.0e-6f);
-    r.clock.TFLOW += r.clock.DTM;
-    try {
-        for (int i = 0; i < 10; ++i) {
-            r.clock.TFLOW += r.clock.DTM;
-            collide(r);
-        }
-        FAIL() << "no collision reached the reactions";
-    } catch (const Fatal& e) {
-        EXPECT_STREQ(e.what(), "Chemical reactions are not yet available in this version");
-    }
-}
-
 // The sampler's distribution x^a (1-x)^b is the Beta(a+1, b+1) distribution.
 TEST(LbRatio, MeanAndSpreadMatchTheEnergyFractionDistribution) {
     struct Case {

@@ -41,7 +41,7 @@ const SpeciesRow O2_VIB{0.21f, 4.07e-10f, 0.77f, 5.312e-26f, 2, 5, 1, 2256.0f, 5
 const SpeciesRow N2_VIB{0.78f, 4.17e-10f, 0.74f, 4.65e-26f, 2, 5, 1, 3371.0f, 9.1f, 220.0f};
 const SpeciesRow O_ATOM{0.03f, 3.0e-10f, 0.80f, 2.656e-26f, 0, 0, 0, 0, 0, 0};
 const SpeciesRow N_ATOM{0.0f, 3.0e-10f, 0.80f, 2.325e-26f, 0, 0, 0, 0, 0, 0};
-const SpeciesRow NO_VIB{0.0f, 4.2e-10f, 0.79f, 4.98e-26f, 2, 5, 1, 2719.0f, 50.0f, -1.0f};
+const SpeciesRow NO_VIB{0.0f, 4.2e-10f, 0.79f, 4.981e-26f, 2, 5, 1, 2719.0f, 50.0f, -1.0f};
 
 std::vector<PresetCase> preset_cases() {
     SpeciesRow o2 = O2_VIB, n2 = N2_VIB;
