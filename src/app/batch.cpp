@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
         vorta::Run run;
         vorta::ConsoleKit kit;
         run.kit = &kit;
-        vorta::read_options(run.opt);
+        vorta::read_options(run.opt, kit);
         if (!opt.limits.csv.empty() && !opt.setup_only) {
             // A CSV path that cannot be written stops the run before the set-up time is spent.
             std::ofstream probe(opt.limits.csv, std::ios::app);
