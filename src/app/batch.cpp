@@ -1,6 +1,8 @@
 // vorta-batch: the run without a window, for scripts, tests and benchmarks.
 // Texts that the window would show go to standard output, message boxes to
-// standard error as "TITLE: TEXT". Exit status 0 success, 1 fatal error, 2 wrong usage.
+// standard error as "TITLE: TEXT". Exit status 0 success, 1 fatal error, 2 wrong usage,
+// 130 interrupted (Ctrl-C).
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +21,7 @@
 #include "grid/cells.hpp"
 #include "problem/setup.hpp"
 #include "run/new_run.hpp"
+#include "run/steering.hpp"
 
 namespace {
 
@@ -30,6 +33,7 @@ struct BatchOptions {
     std::string file;              // case file or problem data file
     bool setup_only = false;       // stop after the set-up chain
     bool help = false;             // print the options and stop
+    bool version = false;          // print the version and stop
     bool plot_files = true;        // write the plot files at every output
     double seed = 0;               // start of the random number generator (0: its own start)
     vorta::BatchLimits limits;     // when the time loop stops, and the CSV file
@@ -43,7 +47,7 @@ struct UsageError : std::runtime_error {
 void print_help(std::ostream& o) {
     o << "usage: vorta-batch (--demo N | --case FILE | --data FILE) [--setup-only]\n"
          "                   [--outputs K] [--time T] [--no-plot-files] [--csv FILE] [--seed X]\n"
-         "       vorta-batch --help\n"
+         "       vorta-batch --help | --version\n"
          "\n"
          "Runs a case in the current working directory without a window. The options\n"
          "file VORTA.CFG is read (or created with the defaults), the run is set up and\n"
@@ -59,20 +63,25 @@ void print_help(std::ostream& o) {
          "  --outputs K    stop after K output intervals\n"
          "  --time T       stop when the flow time reaches T seconds\n"
          "                 (default: stop when the flow has been steady for 10 output\n"
-         "                 intervals, or at the time limit of the problem data)\n"
+         "                 intervals since it became steady and since the last sample\n"
+         "                 reset, or at the time limit of the problem data)\n"
          "  --no-plot-files  write no plot files (ZARNSU.TEC, ZARNFF.TEC, AS/AF####.TEC)\n"
          "  --csv FILE     write the progress figures, one row per output\n"
          "  --seed X       start the random number generator at X (0 < X < 1)\n"
          "  --help         this text\n"
+         "  --version      the version of vorta-batch\n"
          "\n"
          "After every output one progress line is printed: flow time, molecules, moves,\n"
          "collisions, reflections, substitutions, worst separation ratio, samples and\n"
          "the drag of each surface (per metre of width in plane flow, for the whole\n"
-         "body in axially symmetric flow). Ctrl-C ends the run after the current step.\n"
+         "body in axially symmetric flow). The run ends with a line saying why it\n"
+         "stopped, then the wall time and the moves and collisions per second. Ctrl-C\n"
+         "ends the run after the current step (during the set-up at the end of the\n"
+         "current phase); a second Ctrl-C ends it at once.\n"
          "\n"
          "Window texts go to standard output, message boxes to standard error as\n"
          "TITLE: TEXT. Exit status: 0 success, 1 fatal error (text on standard error),\n"
-         "2 wrong usage.\n";
+         "2 wrong usage, 130 interrupted by Ctrl-C.\n";
 }
 
 // The number that the whole of text v gives, else a usage error naming the option.
@@ -104,6 +113,8 @@ BatchOptions parse_arguments(int argc, char** argv) {
         std::string a = argv[i];
         if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else if (a == "--demo") {
             set_source(BatchOptions::Source::demo, a);
             double n = number(value(i, a), a);
@@ -138,7 +149,7 @@ BatchOptions parse_arguments(int argc, char** argv) {
             throw UsageError("unknown option \"" + a + "\"");
         }
     }
-    if (!o.help && o.source == BatchOptions::Source::none)
+    if (!o.help && !o.version && o.source == BatchOptions::Source::none)
         throw UsageError("give one of --demo N, --case FILE or --data FILE");
     return o;
 }
@@ -167,14 +178,17 @@ void run_setup_chain(vorta::Run& r, const BatchOptions& o) {
     vorta::prepare_problem(r, vorta::read_case(path));
 }
 
-// Surfaces, cells and the molecules at zero time, with the grid's figures and the
-// time they took.
+// Surfaces, cells and the molecules at zero time, with the grid's figures, the
+// time they took and the size of the samples.
 void build_and_report(vorta::Run& r) {
     double grid_s = vorta::build_and_initialise(r);
     std::cout << vorta::grid_summary(r) << "\ngrid set-up time: " << vorta::fmt::fixed(grid_s, 0, 2) << " s\n";
     std::cout << "initial molecules: " << r.store.NMOL << "  time step: " << vorta::fmt::general(r.clock.DTM, 12, 5)
-              << " s  output interval: " << vorta::fmt::general(r.clock.DTOUT, 12, 5)
-              << " s  time limit: " << vorta::fmt::general(r.clock.TSTOP, 12, 5) << " s\n";
+              << " s  output interval: " << vorta::fmt::general(r.clock.DTOUT, 12, 5) << " s\n";
+    std::cout << "samples per output interval: " << r.prob.NSPOI << "  molecules per sample: " << r.store.NMOL;
+    int later = vorta::molecules_after_approach(r);
+    if (later != r.store.NMOL) std::cout << ", about " << later << " from the approach to steady flow on";
+    std::cout << '\n';
 }
 
 }  // namespace
@@ -191,30 +205,49 @@ int main(int argc, char** argv) {
         print_help(std::cout);
         return 0;
     }
+    if (opt.version) {
+        std::cout << "vorta-batch " << VORTA_VERSION << '\n';
+        return 0;
+    }
+    int status = 0;
     try {
+        // Ctrl-C is the console's close request: the set-up stops at its next
+        // poll, the time loop after the current step.
         vorta::Run run;
         vorta::ConsoleKit kit;
+        vorta::ConsoleKit::catch_interrupt();
         run.kit = &kit;
-        vorta::read_options(run.opt);
+        vorta::read_options(run.opt, kit);
         if (!opt.limits.csv.empty() && !opt.setup_only) {
             // A CSV path that cannot be written stops the run before the set-up time is spent.
+            errno = 0;
             std::ofstream probe(opt.limits.csv, std::ios::app);
-            if (!probe) throw vorta::Fatal("Cannot create the CSV file " + opt.limits.csv);
+            if (!probe)
+                throw vorta::Fatal("Cannot create the CSV file " + opt.limits.csv + ": " + vorta::system_reason(errno));
         }
         if (opt.seed > 0) run.rng.x = opt.seed;
         run_setup_chain(run, opt);
+        vorta::poll_close(run);
         run.display.ITECP = opt.plot_files ? 2 : 1;
         build_and_report(run);
-        if (opt.setup_only) return 0;
-        vorta::run_batch(run, opt.limits);
+        if (!opt.setup_only) {
+            std::cout << vorta::expected_stop(run, opt.limits) << std::endl;
+            if (vorta::run_batch(run, opt.limits) == vorta::StopReason::interrupted) status = 130;
+        }
     } catch (const vorta::Fatal& e) {
         std::cerr << e.what() << '\n';
         return 1;
     } catch (const vorta::Closed&) {
-        return 0;
+        std::cout << "Run stopped: interrupted (Ctrl-C) during the set-up" << std::endl;
+        return 130;
     } catch (const std::exception& e) {
         std::cerr << "vorta-batch: " << e.what() << '\n';
         return 1;
     }
-    return 0;
+    // Texts that did not reach standard output (a full disk, a closed pipe) make the run a failure too.
+    if (!std::cout.flush()) {
+        std::cerr << "vorta-batch: cannot write the standard output\n";
+        return 1;
+    }
+    return status;
 }

@@ -1,26 +1,25 @@
 #include "app/batch_run.hpp"
 
-#include <atomic>
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <vector>
 
 #include "core/errors.hpp"
+#include "core/files.hpp"
 #include "core/format.hpp"
 #include "core/kit.hpp"
 #include "run/forces.hpp"
+#include "run/steering.hpp"
 #include "run/time_step.hpp"
 
 namespace vorta {
 
 namespace {
-
-std::atomic<bool> g_interrupted{false};
-extern "C" void on_interrupt(int) { g_interrupted = true; }
 
 // The figures of one output, taken partly before the output step (the sample
 // it used and the forces it averaged) and partly after it.
@@ -32,6 +31,16 @@ struct Progress {
 
 // A running count kept in floating point, as a whole number.
 long long count(double x) { return std::llround(x); }
+
+// "1 output interval", "2 output intervals".
+std::string intervals(int k) { return std::to_string(k) + (k == 1 ? " output interval" : " output intervals"); }
+
+// A number in general notation with d significant digits, without the blanks of its field.
+std::string num(double x, int d = 5) {
+    std::string s = fmt::general(x, 24, d);
+    std::size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
+    return a == std::string::npos ? s : s.substr(a, b - a + 1);
+}
 
 std::string progress_line(const Progress& p, int iaxi) {
     std::ostringstream s;
@@ -54,27 +63,107 @@ std::string csv_row(const Progress& p) {
     return s.str();
 }
 
+// Writes one line to the CSV file and passes it on to the system at once, so that
+// a full disk stops the run at the row that did not fit.
+void write_csv_line(std::ofstream& csv, const std::string& path, const std::string& line) {
+    errno = 0;
+    csv << line << '\n' << std::flush;
+    if (!csv) throw Fatal("Cannot write the CSV file " + path + ": " + system_reason(errno));
+}
+
+// The output intervals for which the flow has been steady, after an output that
+// followed `before` of them: they count from TSTEADY on and, with steady
+// sampling, from the last sample reset, so that the last output's sample holds
+// every one of them.
+int steady_outputs(const Run& r, int before) {
+    const Clock& c = r.clock;
+    bool restarted = r.prob.ISTEADY == 1 && c.TSMPI == c.TFLOW;
+    return c.TFLOW > c.TSTEADY && !restarted ? before + 1 : 0;
+}
+
+// The line saying why the run stopped; `done` is the flow time of the last whole step.
+std::string stop_line(const Run& r, const BatchLimits& lim, StopReason why, float done) {
+    const Clock& c = r.clock;
+    std::string s = "Run stopped: ";
+    switch (why) {
+    case StopReason::steady:
+        s += "the flow has been steady for " + intervals(lim.steady_outputs);
+        if (r.prob.ISTEADY == 1)
+            s += "; the last output used " + std::to_string(r.results.NSOUT) + " samples taken since flow time " +
+                 num(c.TSMPI) + " s";
+        break;
+    case StopReason::outputs:
+        s += intervals(lim.outputs) + " done (--outputs " + std::to_string(lim.outputs) + ")";
+        break;
+    case StopReason::time:
+        s += "the flow time has reached " + num(c.TFLOW) + " s (--time " + num(lim.time, 6) + ")";
+        break;
+    case StopReason::time_limit:
+        s += "time limit: the flow time has reached its limit of " + num(c.TSTOP) + " s";
+        break;
+    case StopReason::interrupted:
+        s += "interrupted (Ctrl-C) at flow time " + num(done, 6) + " s";
+        break;
+    }
+    return s;
+}
+
 }  // namespace
 
-void run_batch(Run& r, const BatchLimits& lim) {
+std::string expected_stop(const Run& r, const BatchLimits& lim) {
+    const Clock& c = r.clock;
+    std::string s = "expected stop: ";
+    // The earliest flow time at which a limit may stop the run, for the comparison with TSTOP.
+    double first = 0;
+    if (lim.outputs < 0 && lim.time < 0) {
+        // The last of the steady output intervals ends at least that many less
+        // one after the flow has become steady (the first one may end at once).
+        first = earliest_steady_time(r) + static_cast<float>(lim.steady_outputs - 1) * c.DTOUT;
+        s += "when the flow has been steady for " + intervals(lim.steady_outputs) +
+             ", at the earliest after flow time " + num(first) + " s";
+    } else {
+        double at_outputs = lim.outputs >= 0 ? lim.outputs * static_cast<double>(c.DTOUT) : 0;
+        if (lim.outputs >= 0)
+            s += "after " + intervals(lim.outputs) + ", at flow time about " + num(at_outputs) + " s";
+        if (lim.outputs >= 0 && lim.time >= 0) s += ", or ";
+        if (lim.time >= 0) s += "at flow time " + num(lim.time, 6) + " s";
+        if (lim.outputs >= 0 && lim.time >= 0) s += ", whichever comes first";
+        first = lim.outputs < 0 ? lim.time : lim.time < 0 ? at_outputs : std::min(at_outputs, lim.time);
+    }
+    if (first >= c.TSTOP) s += "; the time limit, flow time " + num(c.TSTOP) + " s, may come first";
+    return s;
+}
+
+StopReason run_batch(Run& r, const BatchLimits& lim) {
+    // The CSV file and its header: a file that cannot be written stops the run
+    // before its first step.
     std::ofstream csv;
     if (!lim.csv.empty()) {
+        errno = 0;
         csv.open(lim.csv, std::ios::trunc);
-        if (!csv) throw Fatal("Cannot create the CSV file " + lim.csv);
-        csv << "time,molecules,moves,collisions,reflections,substitutions,worst_sep_ratio,samples";
-        for (int s = 1; s <= r.prob.NSURF; ++s) csv << ",drag_" << s;
-        csv << '\n';
+        if (!csv) throw Fatal("Cannot create the CSV file " + lim.csv + ": " + system_reason(errno));
+        std::string header = "time,molecules,moves,collisions,reflections,substitutions,worst_sep_ratio,samples";
+        for (int s = 1; s <= r.prob.NSURF; ++s) header += ",drag_" + std::to_string(s);
+        write_csv_line(csv, lim.csv, header);
     }
 
-    g_interrupted = false;
-    auto old_handler = std::signal(SIGINT, on_interrupt);
+    // The time loop: one progress line and CSV row per output; the limits are
+    // tested after every step, Ctrl-C at the start of the next.
     const Clock& c = r.clock;
     double moves0 = c.CMOVE, colls0 = c.CCOLL;
     int outputs = 0, steady = 0;
+    float done = c.TFLOW;
+    StopReason why = StopReason::time_limit;
     auto t0 = std::chrono::steady_clock::now();
-
     for (;;) {
-        StepReport rep = time_step(r);
+        StepReport rep;
+        try {
+            rep = time_step(r);
+        } catch (const Closed&) {
+            why = StopReason::interrupted;
+            break;
+        }
+        done = c.TFLOW;
         if (rep.output) {
             Progress p;
             p.samples = r.results.NSOUT;
@@ -90,22 +179,35 @@ void run_batch(Run& r, const BatchLimits& lim) {
             for (int s = 1; s <= r.prob.NSURF; ++s) p.drag[static_cast<std::size_t>(s - 1)] = r.results.DRAG(s);
             r.kit->text(0, 0, progress_line(p, r.prob.IAXI));
             r.kit->end_line();
-            if (csv) csv << csv_row(p) << '\n' << std::flush;
-            if (c.TFLOW > c.TSTEADY) ++steady;
+            if (csv.is_open()) write_csv_line(csv, lim.csv, csv_row(p));
+            steady = steady_outputs(r, steady);
         }
-        if (rep.finished || g_interrupted) break;
-        if (lim.outputs >= 0 && outputs >= lim.outputs) break;
-        if (lim.time >= 0 && c.TFLOW >= lim.time) break;
-        if (lim.outputs < 0 && lim.time < 0 && steady >= lim.steady_outputs) break;
+        if (lim.outputs >= 0 && outputs >= lim.outputs) {
+            why = StopReason::outputs;
+            break;
+        }
+        if (lim.time >= 0 && c.TFLOW >= lim.time) {
+            why = StopReason::time;
+            break;
+        }
+        if (lim.outputs < 0 && lim.time < 0 && steady >= lim.steady_outputs) {
+            why = StopReason::steady;
+            break;
+        }
+        if (rep.finished) {
+            why = StopReason::time_limit;
+            break;
+        }
     }
-    std::signal(SIGINT, old_handler);
 
+    // Why the run stopped, then the totals.
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (g_interrupted) std::cout << "Run interrupted at flow time " << fmt::general(c.TFLOW, 13, 6) << " s\n";
+    std::cout << stop_line(r, lim, why, done) << '\n';
     std::cout << "wall time: " << fmt::fixed(wall, 0, 2) << " s\n";
     double w = wall > 0 ? wall : 1e-9;
     std::cout << "molecule moves per second: " << static_cast<long long>((c.CMOVE - moves0) / w) << '\n';
     std::cout << "collisions per second: " << static_cast<long long>((c.CCOLL - colls0) / w) << '\n';
+    return why;
 }
 
 }  // namespace vorta

@@ -1,4 +1,5 @@
-// The time loop of vorta-batch: progress lines, CSV rows and run totals.
+// The time loop of vorta-batch: progress lines, CSV rows, why the run stopped
+// and the run totals.
 #pragma once
 
 #include <string>
@@ -14,9 +15,24 @@ struct BatchLimits {
     std::string csv;             // CSV file of the progress figures ("" none)
 };
 
+// Why the time loop ended.
+enum class StopReason {
+    steady,       // the flow has been steady for lim.steady_outputs output intervals
+    outputs,      // lim.outputs output intervals are done
+    time,         // the flow time has reached lim.time
+    time_limit,   // the flow time has reached its limit TSTOP
+    interrupted,  // Ctrl-C: the kit reported a close request
+};
+
+// When the run is expected to stop, as the start of the run says it: the
+// limits given, or when the flow has been steady long enough, and the flow-time
+// limit TSTOP where it may come first.
+std::string expected_stop(const Run& r, const BatchLimits& lim);
+
 // Runs the time loop until a limit is reached, the flow time reaches TSTOP or
-// the user presses Ctrl-C (the run then ends cleanly after the current step).
-// Prints one progress line after every output and the totals at the end.
-void run_batch(Run& r, const BatchLimits& lim);
+// the kit reports a close request (Ctrl-C). Prints one progress line after
+// every output (and writes it as a CSV row), then why the run stopped and the
+// totals. Throws Fatal when the CSV file cannot be written.
+StopReason run_batch(Run& r, const BatchLimits& lim);
 
 }  // namespace vorta

@@ -204,6 +204,9 @@ constexpr float ROUND_UP = 0.999f;
 constexpr float ZERO_COLLISION_NUMBER = 1.0e-5f;
 // Smallest argument of Gamma in the reaction constants: keeps Gamma(eta + 1.5) finite at eta = -1.5.
 constexpr float MIN_GAMMA_ARGUMENT = 1.0e-6f;
+// Largest difference [percentage points] of the options file's O2, N2 and O
+// percentages from 100: three values typed to one decimal are off by 0.15 at most.
+constexpr float PERCENT_SUM_TOL = 0.2f;
 // Percentage of atomic oxygen below which the set-up's air has none.
 constexpr float MIN_PCTO = 0.0001f;
 // Largest store the problem data accept, and the memory allowance [MB] that

@@ -1,4 +1,4 @@
-// Writing run files safely.
+// Writing run files safely, and the system's reason when a file operation fails.
 #pragma once
 
 #include <functional>
@@ -8,8 +8,14 @@
 namespace vorta {
 
 // Writes `path` through a temporary file renamed over it, so that a crash
-// never leaves a half-written file. Throws Fatal when the file cannot be written.
+// never leaves a half-written file. Throws Fatal naming the file and the
+// system's reason ("No space left on device") when it cannot be written; the
+// old file, if any, is then left as it was.
 void write_file_atomically(const std::string& path, const std::string& contents);
 void write_file_atomically(const std::string& path, const std::function<void(std::ostream&)>& write);
+
+// The system's text for the error number err of a failed file operation, e.g.
+// "No space left on device"; "unknown reason" when err is 0.
+std::string system_reason(int err);
 
 }  // namespace vorta

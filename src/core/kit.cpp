@@ -1,5 +1,8 @@
 #include "core/kit.hpp"
 
+#include <signal.h>
+
+#include <csignal>
 #include <iostream>
 
 #include "core/errors.hpp"
@@ -7,9 +10,29 @@
 
 namespace vorta {
 
+namespace {
+
+volatile std::sig_atomic_t g_interrupted = 0;  // SIGINT has arrived
+extern "C" void on_interrupt(int) { g_interrupted = 1; }
+
+}  // namespace
+
 void poll_close(Run& r) {
     if (r.kit->close_requested()) throw Closed();
 }
+
+void ConsoleKit::catch_interrupt() {
+    struct sigaction old {};
+    if (sigaction(SIGINT, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+    struct sigaction sa {};
+    sa.sa_handler = on_interrupt;
+    sigemptyset(&sa.sa_mask);
+    // Reads and writes go on after the handler; the next SIGINT takes the default action.
+    sa.sa_flags = SA_RESTART | SA_RESETHAND;
+    sigaction(SIGINT, &sa, nullptr);
+}
+
+bool ConsoleKit::close_requested() { return g_interrupted != 0; }
 
 void ConsoleKit::text(int, int, std::string_view s) {
     if (!line_.empty()) line_ += ' ';

@@ -37,13 +37,20 @@ public:
     virtual void output_done() {}
 };
 
-// vorta-batch: each text line to standard output, message boxes to standard error.
+// vorta-batch: each text line to standard output, message boxes to standard
+// error; Ctrl-C (SIGINT) stands for closing the window.
 class ConsoleKit : public Kit {
 public:
     void text(int x, int y, std::string_view s) override;
     void end_line() override;
     void message_box(std::string_view title, std::string_view text, int icon) override;
     void log_message(std::string_view s) override;
+    // True once SIGINT has arrived after catch_interrupt.
+    bool close_requested() override;
+    // From now on SIGINT is a close request, taken at the next poll; a second
+    // SIGINT ends the program at once. A SIGINT that the caller ignores (as a
+    // shell does for a job it starts in the background) stays ignored.
+    static void catch_interrupt();
 
 private:
     std::string line_;

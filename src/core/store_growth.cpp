@@ -3,6 +3,7 @@
 #include "core/store.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "core/errors.hpp"
+#include "core/files.hpp"
 
 namespace vorta {
 
@@ -23,11 +25,11 @@ constexpr const char* REF_FILE = "EXTMOLI.SCR";  // one record per slot of MREF
 
 // Sequential binary records: every record is framed by its byte length as a
 // 32-bit integer before and after the payload, so that a short or garbled file
-// is recognised on reading.
+// is recognised on reading. A failure names the file and the system's reason.
 class RecordWriter {
 public:
     explicit RecordWriter(const char* name) : name_(name), f_(std::fopen(name, "wb")) {
-        if (!f_) throw Fatal(std::string("PROGRAM COULD NOT OPEN ") + name + " FOR WRITING");
+        if (!f_) throw Fatal(std::string("PROGRAM COULD NOT OPEN ") + name + " FOR WRITING: " + system_reason(errno));
     }
     ~RecordWriter() {
         if (f_) std::fclose(f_);
@@ -48,7 +50,8 @@ public:
 
 private:
     [[noreturn]] void fail(long item) {
-        throw Fatal(std::string("PROGRAM COULD NOT WRITE ") + name_ + " (record " + std::to_string(item) + ")");
+        throw Fatal(std::string("PROGRAM COULD NOT WRITE ") + name_ + " (record " + std::to_string(item) +
+                    "): " + system_reason(errno));
     }
     const char* name_;
     std::FILE* f_;
@@ -57,7 +60,7 @@ private:
 class RecordReader {
 public:
     explicit RecordReader(const char* name) : name_(name), f_(std::fopen(name, "rb")) {
-        if (!f_) throw Fatal(std::string("PROGRAM COULD NOT OPEN ") + name + " FOR READING");
+        if (!f_) throw Fatal(std::string("PROGRAM COULD NOT OPEN ") + name + " FOR READING: " + system_reason(errno));
     }
     ~RecordReader() {
         if (f_) std::fclose(f_);

@@ -1,5 +1,6 @@
 #include "run/steering.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -11,6 +12,20 @@
 #include "core/store.hpp"
 
 namespace vorta {
+
+namespace {
+
+// The approach to steady flow: from SETTLE_FROM x TSTEADY on, a molecule number
+// that has settled brings TSTEADY forward to TFLOW / STEADY_LEAD; the approach
+// then fills FILL_FRACTION of the memory allowance with molecules.
+constexpr float SETTLE_FROM = 0.5f;
+constexpr float STEADY_LEAD = 0.85f;
+constexpr float FILL_FRACTION = 0.75f;
+
+// The approach is still to come: it is made once and leaves NMVMCT at 6.
+bool approach_to_come(const Run& r) { return r.clock.IWMODE == 1 && r.prob.NMVMCT < 5; }
+
+}  // namespace
 
 void adapt_intervals(Run& r) {
     Clock& ck = r.clock;
@@ -32,20 +47,35 @@ void approach_steady_flow(Run& r) {
     Problem& pb = r.prob;
     const Store& st = r.store;
     int d = std::abs(st.NMOL - ck.NMINI);
-    if (ck.TFLOW > 0.5f * ck.TSTEADY && pb.NMVMCT < 5 && st.NMOL > 0 &&
+    if (ck.TFLOW > SETTLE_FROM * ck.TSTEADY && pb.NMVMCT < 5 && st.NMOL > 0 &&
         static_cast<float>(d) / static_cast<float>(st.NMOL) < 0.01f)
-        ck.TSTEADY = ck.TFLOW / 0.85f;
+        ck.TSTEADY = ck.TFLOW / STEADY_LEAD;
     ck.NMINI = st.NMOL;
     if (ck.TFLOW > 0.84f * ck.TSTEADY && pb.NMVMCT < 5) {
         ck.DTM = static_cast<float>(pb.NMVMCT) * ck.DTM / 6.0f;
         pb.NMVMCT = 6;
-        if (st.NMOL > 0 && static_cast<float>(st.NMOL) < 0.75f * static_cast<float>(pb.MEMMOL)) {
-            float f = 0.75f * static_cast<float>(pb.MEMMOL) / static_cast<float>(st.NMOL);
+        if (st.NMOL > 0 && static_cast<float>(st.NMOL) < FILL_FRACTION * static_cast<float>(pb.MEMMOL)) {
+            float f = FILL_FRACTION * static_cast<float>(pb.MEMMOL) / static_cast<float>(st.NMOL);
             r.kit->log_message("Molecules are being increased by factor " + fmt::general(f, 12, 6));
             scale_molecules(r, f);
             pb.FNUM = pb.FNUM / f;
         }
     }
+}
+
+float earliest_steady_time(const Run& r) {
+    // Before the approach a settled molecule number can bring TSTEADY forward,
+    // at the earliest from the first output after SETTLE_FROM x TSTEADY.
+    const Clock& ck = r.clock;
+    if (!approach_to_come(r)) return ck.TSTEADY;
+    return std::min(ck.TSTEADY, std::max(ck.TFLOW, SETTLE_FROM * ck.TSTEADY) / STEADY_LEAD);
+}
+
+int molecules_after_approach(const Run& r) {
+    const int n = r.store.NMOL;
+    const float fill = FILL_FRACTION * static_cast<float>(r.prob.MEMMOL);
+    if (!approach_to_come(r) || n <= 0 || !(static_cast<float>(n) < fill)) return n;
+    return static_cast<int>(fill);
 }
 
 void check_sample_drift(Run& r) {

@@ -17,6 +17,13 @@ void adapt_intervals(Run& r);
 // Once the molecule number has settled, takes the flow as nearly steady:
 // refines the time step and fills the memory allowance with molecules.
 void approach_steady_flow(Run& r);
+// Earliest flow time [s] from which the steering can take the flow as steady:
+// TSTEADY, or less while the approach is to come, since a settled molecule
+// number brings it forward.
+float earliest_steady_time(const Run& r);
+// Simulated molecules once the approach to steady flow has filled the memory
+// allowance with them; NMOL when it will not add any.
+int molecules_after_approach(const Run& r);
 // Starts a new sample when the molecule number has drifted too far from that at
 // the start of the sample.
 void check_sample_drift(Run& r);

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <csignal>
+
+#include "core/errors.hpp"
 #include "core/kit.hpp"
+#include "core/run.hpp"
 
 using vorta::RecordingKit;
 
@@ -26,4 +31,28 @@ TEST(RecordingKit, KeepsTextsBoxesAndCloseRequests) {
     RecordingKit never;
     for (int i = 0; i < 5; ++i) EXPECT_FALSE(never.close_requested());
     EXPECT_EQ(never.last_box(), nullptr);
+}
+
+// Ctrl-C reaches the console kit as a close request, so that the set-up and the
+// time loop stop at their next poll; a second one takes the default action
+// again. A SIGINT that the caller ignores stays ignored.
+TEST(ConsoleKit, InterruptIsACloseRequest) {
+    struct sigaction now {};
+    signal(SIGINT, SIG_IGN);
+    vorta::ConsoleKit::catch_interrupt();
+    sigaction(SIGINT, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+
+    signal(SIGINT, SIG_DFL);
+    vorta::ConsoleKit kit;
+    vorta::ConsoleKit::catch_interrupt();
+    EXPECT_FALSE(kit.close_requested());
+    raise(SIGINT);
+    EXPECT_TRUE(kit.close_requested());
+    sigaction(SIGINT, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+
+    vorta::Run r;
+    r.kit = &kit;
+    EXPECT_THROW(vorta::poll_close(r), vorta::Closed);
 }

@@ -79,19 +79,37 @@ TEST(ExtendMnm, SmallStoresStillGrow) {
     EXPECT_EQ(index_fault(r), "");
 }
 
-// When a scratch file cannot be written the program stops with a message that
-// names it, and the store in memory is untouched.
+// When a scratch file cannot be written (a directory in its place, or a full
+// disk) the program stops with a message that names it and the system's
+// reason, and the store in memory is untouched.
 TEST(ExtendMnm, FailureKeepsEveryMolecule) {
-    for (const char* blocked : {"EXTMOLS.SCR", "EXTMOLI.SCR"}) {
+    struct Case {
+        const char* blocked;
+        bool full;  // a link to /dev/full, else a directory
+        const char* message;
+    };
+    for (const Case& c : {Case{"EXTMOLS.SCR", false, "PROGRAM COULD NOT OPEN EXTMOLS.SCR FOR WRITING: Is a directory"},
+                          Case{"EXTMOLI.SCR", false, "PROGRAM COULD NOT OPEN EXTMOLI.SCR FOR WRITING: Is a directory"},
+                          Case{"EXTMOLS.SCR", true, "PROGRAM COULD NOT WRITE EXTMOLS.SCR (record "},
+                          Case{"EXTMOLI.SCR", true, "PROGRAM COULD NOT WRITE EXTMOLI.SCR (record "}}) {
+        const char* blocked = c.blocked;
+        SCOPED_TRACE(c.message);
         TempDir dir;
-        std::filesystem::create_directory(blocked);
+        if (c.full)
+            std::filesystem::create_symlink("/dev/full", blocked);
+        else
+            std::filesystem::create_directory(blocked);
         vorta::Run r = filled_run(50, 3, 40, false);
         Store before = r.store;
         try {
             extend_mnm(r, 1.5f);
             FAIL() << "no error with " << blocked << " blocked";
         } catch (const Fatal& e) {
-            EXPECT_NE(std::string(e.what()).find(blocked), std::string::npos) << e.what();
+            const std::string text = e.what();
+            EXPECT_EQ(text.rfind(c.message, 0), 0u) << text;
+            if (c.full) {
+                EXPECT_NE(text.find("): No space left on device"), std::string::npos) << text;
+            }
         }
         EXPECT_EQ(r.store.MNM, 50);
         EXPECT_EQ(r.store.MMREF, 300);

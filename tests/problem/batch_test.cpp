@@ -1,7 +1,10 @@
 // vorta-batch as a user runs it: the set-up chain in an empty working
 // directory, the time loop with its progress lines, CSV rows and plot files,
-// the options, and the exit status of fatal errors and wrong usage.
+// the options, why a run stopped, and the exit status of fatal errors, write
+// failures, Ctrl-C and wrong usage.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,15 +27,38 @@ struct Result {
     std::string out, err;
 };
 
-// Runs vorta-batch with `args` in the current directory.
-Result batch(const std::string& args) {
-    std::string cmd = std::string(VORTA_BATCH) + " " + args + " > batch.out 2> batch.err";
+// Runs vorta-batch with `args` in the current directory; its output is caught
+// in directory `out_dir`.
+Result batch(const std::string& args, const std::filesystem::path& out_dir = ".") {
+    const std::filesystem::path out = out_dir / "batch.out", err = out_dir / "batch.err";
+    std::string cmd = std::string(VORTA_BATCH) + " " + args + " > " + out.string() + " 2> " + err.string();
     int rc = std::system(cmd.c_str());
-    Result r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, vorta::test::read_text("batch.out"),
-             vorta::test::read_text("batch.err")};
-    std::filesystem::remove("batch.out");
-    std::filesystem::remove("batch.err");
+    Result r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, vorta::test::read_text(out), vorta::test::read_text(err)};
+    std::filesystem::remove(out);
+    std::filesystem::remove(err);
     return r;
+}
+
+// Starts vorta-batch with `args` in the current directory, its output going to
+// batch.out and batch.err there, and Ctrl-C reaching it whatever the test runner
+// does with SIGINT. Returns the process id.
+pid_t start_batch(std::vector<std::string> args) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (!std::freopen("batch.out", "w", stdout) || !std::freopen("batch.err", "w", stderr)) _exit(127);
+    signal(SIGINT, SIG_DFL);
+    std::vector<char*> argv{const_cast<char*>(VORTA_BATCH)};
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(VORTA_BATCH, argv.data());
+    _exit(127);
+}
+
+// The exit status of process pid, -1 when a signal ended it.
+int exit_status(pid_t pid) {
+    int rc = 0;
+    if (waitpid(pid, &rc, 0) != pid) return -2;
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 
 bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
@@ -71,6 +97,21 @@ std::map<std::string, std::string> progress_fields(const std::string& line) {
         if (w[i] == "drag" && i + 2 < w.size()) f["drag_" + w[i + 1]] = w[i + 2];
     }
     return f;
+}
+
+// The index of the first line of `lines` that starts with `start` (-1: none).
+int line_index(const std::vector<std::string>& lines, const std::string& start) {
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].rfind(start, 0) == 0) return static_cast<int>(i);
+    return -1;
+}
+
+// The reason the run stopped, as the line just before the totals (empty when it is not there).
+std::string stop_line(const std::string& out) {
+    std::vector<std::string> lines = split(out, '\n');
+    int wall = line_index(lines, "wall time: ");
+    if (wall < 1 || lines[static_cast<std::size_t>(wall - 1)].rfind("Run stopped: ", 0) != 0) return "";
+    return lines[static_cast<std::size_t>(wall - 1)];
 }
 
 // The data rows of a CSV file (after the header).
@@ -143,6 +184,15 @@ TEST(BatchSetup, OptionsFileIsKept) {
     // KHCELL 2: 11 layers, outermost twice the surface layer.
     EXPECT_TRUE(contains(vorta::test::read_text("ZARND.TXT"), " and the number of cell layers is 11"));
     EXPECT_TRUE(contains(vorta::test::read_text("ZARND.TXT"), "The outermost layer is 2 times thicker"));
+
+    // Air that does not add up: the defaults take its place, and the console says so.
+    vorta::test::write_text("VORTA.CFG", "1 21.0 78.0 0.0 2\n");
+    r = batch("--demo 1 --setup-only");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.err, "Options Warning: VORTA.CFG could not be read: defaults written. The percentages of "
+                                "O2, N2 and O add up to 99, not 100."))
+        << r.err;
+    EXPECT_EQ(vorta::test::read_text("VORTA.CFG"), " 1 20 80 0 1\n");
 }
 
 TEST(BatchSetup, FatalErrorsExitWithStatusOne) {
@@ -186,8 +236,11 @@ TEST(BatchUsage, HelpAndWrongUsage) {
     Result r = batch("--help");
     EXPECT_EQ(r.status, 0);
     for (const char* opt : {"--demo N", "--case FILE", "--data FILE", "--setup-only", "--outputs K", "--time T",
-                            "--no-plot-files", "--csv FILE", "--seed X", "--help"})
+                            "--no-plot-files", "--csv FILE", "--seed X", "--help", "--version"})
         EXPECT_TRUE(contains(r.out, opt)) << opt;
+    r = batch("--version");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "vorta-batch " VORTA_VERSION "\n");
     for (const char* args :
          {"", "--demo", "--demo 0", "--demo 6", "--demo 8", "--demo two", "--demo 1 --case X.DAT", "--fast", "--case"}) {
         r = batch(args);
@@ -238,6 +291,11 @@ TEST(BatchRun, OutputsProgressLinesCsvAndPlotFiles) {
         EXPECT_EQ(lines_starting(r.out, total).size(), 1u) << total;
         EXPECT_GT(r.out.find(total), r.out.rfind(lines.back())) << total << " comes after the progress lines";
     }
+    // The start says when the run will stop and how large its samples are; the end says why it stopped.
+    EXPECT_TRUE(contains(r.out, "\nsamples per output interval: ")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nexpected stop: after 2 output intervals, at flow time about ")) << r.out;
+    EXPECT_FALSE(contains(r.out, "time limit")) << r.out;
+    EXPECT_EQ(stop_line(r.out), "Run stopped: 2 output intervals done (--outputs 2)") << r.out;
 
     const std::string csv = vorta::test::read_text("progress.csv");
     const std::string header =
@@ -295,6 +353,8 @@ TEST(BatchRun, TimeLimitNoPlotFilesAndSeed) {
     r = batch("--demo 1 --time " + mid.str() + " --csv one.csv");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(lines_starting(r.out, "time ").size(), 1u) << r.out;
+    EXPECT_EQ(lines_starting(r.out, "expected stop: at flow time ").size(), 1u) << r.out;
+    EXPECT_EQ(stop_line(r.out).rfind("Run stopped: the flow time has reached ", 0), 0u) << r.out;
     const auto one = csv_rows(vorta::test::read_text("one.csv"));
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0], two[0]) << "the same generator start gives the same run, with or without plot files";
@@ -311,32 +371,159 @@ TEST(BatchRun, CsvFileThatCannotBeCreated) {
     vorta::test::TempDir dir;
     Result r = batch("--demo 1 --outputs 1 --no-plot-files --csv no/such/dir/progress.csv");
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(contains(r.err, "Cannot create the CSV file no/such/dir/progress.csv")) << r.err;
+    EXPECT_TRUE(contains(r.err, "Cannot create the CSV file no/such/dir/progress.csv: No such file or directory"))
+        << r.err;
     EXPECT_TRUE(lines_starting(r.out, "time ").empty());
 }
 
-// Ctrl-C ends a run cleanly after the current step: the totals are printed, the
-// exit status is 0 and the plot files of the last output are complete.
-TEST(BatchRun, InterruptEndsTheRunCleanly) {
+// By default the run stops when the flow has been steady for 10 output
+// intervals counted from the last sample reset, so that the sample of the last
+// output, and so its plot files, holds all ten. In this flow without a body the
+// molecules added at the approach to steady flow reset the sample once it is steady.
+TEST(BatchRun, DefaultStopAfterTenSteadyIntervalsOfOneSample) {
     vorta::test::TempDir dir;
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        // The child runs demonstration 1 to steady flow, some fifteen seconds.
-        if (!std::freopen("batch.out", "w", stdout) || !std::freopen("batch.err", "w", stderr)) _exit(127);
-        execl(VORTA_BATCH, VORTA_BATCH, "--demo", "1", static_cast<char*>(nullptr));
-        _exit(127);
+    Result r = batch("--case " + vorta::test::fixture("case_no_surface.DAT") + " --no-plot-files");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string per = "samples per output interval: ";
+    ASSERT_EQ(lines_starting(r.out, per).size(), 1u) << r.out;
+    const int nspoi = std::stoi(lines_starting(r.out, per)[0].substr(per.size()));
+    const std::string expected =
+        "expected stop: when the flow has been steady for 10 output intervals, at the earliest after flow time ";
+    ASSERT_EQ(lines_starting(r.out, expected).size(), 1u) << r.out;
+    const double earliest = std::stod(lines_starting(r.out, expected)[0].substr(expected.size()));
+
+    std::vector<std::string> lines = lines_starting(r.out, "time ");
+    ASSERT_GE(lines.size(), 10u) << r.out;
+    auto last = progress_fields(lines.back());
+    EXPECT_GE(std::stoi(last["samples"]), 10 * nspoi) << r.out;
+    EXPECT_GT(std::stod(last["time"]), earliest);
+    EXPECT_EQ(stop_line(r.out).rfind("Run stopped: the flow has been steady for 10 output intervals; the last "
+                                     "output used " + last["samples"] + " samples taken since flow time ",
+                                     0),
+              0u)
+        << r.out;
+}
+
+// A file that cannot be written stops the run with status 1, naming the file
+// and the system's reason; the file as it was before is kept.
+TEST(BatchRun, WriteFailuresStopTheRunWithTheSystemsReason) {
+    struct Case {
+        const char* name;
+        const char* args;
+        const char* file;     // written before the run, and expected unchanged after it ("" none)
+        const char* blocked;  // the new file's temporary name: a link to /dev/full, or a directory ("" none)
+        bool directory;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"CSV rows", "--demo 1 --outputs 1 --no-plot-files --csv /dev/full", "", "", false,
+         "Cannot write the CSV file /dev/full: No space left on device"},
+        {"options file", "--demo 1 --setup-only", "VORTA.CFG", "VORTA.CFG.tmp", false,
+         "Cannot write the file VORTA.CFG: No space left on device"},
+        {"problem data file", "--demo 1 --setup-only", "ZARND.DAT", "ZARND.DAT.tmp", false,
+         "Cannot write the file ZARND.DAT: No space left on device"},
+        {"summary", "--demo 1 --setup-only", "ZARND.TXT", "ZARND.TXT.tmp", false,
+         "Cannot write the file ZARND.TXT: No space left on device"},
+        {"flowfield plot file", "--demo 1 --outputs 1", "ZARNFF.TEC", "ZARNFF.TEC.tmp", false,
+         "Cannot write the file ZARNFF.TEC: No space left on device"},
+        {"surface plot file", "--demo 1 --outputs 1", "ZARNSU.TEC", "ZARNSU.TEC.tmp", true,
+         "Cannot create the file ZARNSU.TEC.tmp (the new ZARNSU.TEC): Is a directory"},
+    };
+    const std::string old_text = "written before\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vorta::test::TempDir dir;
+        if (*c.file) vorta::test::write_text(c.file, old_text);
+        if (c.directory)
+            std::filesystem::create_directory(c.blocked);
+        else if (*c.blocked)
+            std::filesystem::create_symlink("/dev/full", c.blocked);
+        Result r = batch(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(contains(r.err, c.message)) << r.err;
+        EXPECT_TRUE(lines_starting(r.out, "time ").empty()) << r.out;
+        EXPECT_EQ(stop_line(r.out), "");
+        if (*c.file) {
+            EXPECT_EQ(vorta::test::read_text(c.file), old_text);
+        }
+        // A link through which nothing could be written is cleared away.
+        if (*c.blocked && !c.directory) {
+            EXPECT_FALSE(std::filesystem::is_symlink(c.blocked));
+        }
     }
+
+    // The texts of the run itself.
+    vorta::test::TempDir dir;
+    const std::string cmd = std::string(VORTA_BATCH) + " --demo 1 --setup-only > /dev/full 2> batch.err";
+    const int rc = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 1) << rc;
+    EXPECT_TRUE(contains(vorta::test::read_text("batch.err"), "vorta-batch: cannot write the standard output"));
+}
+
+// In a working directory that cannot be written (one that has been removed:
+// no permission stops the superuser) the first file stops the run.
+TEST(BatchRun, WorkingDirectoryThatCannotBeWritten) {
+    vorta::test::TempDir dir;
+    std::filesystem::create_directory("gone");
+    std::filesystem::current_path("gone");
+    std::filesystem::remove(dir.path() / "gone");
+    Result r = batch("--demo 1 --setup-only", dir.path());
+    std::filesystem::current_path(dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.err, "Cannot create the file VORTA.CFG.tmp (the new VORTA.CFG): No such file or directory"))
+        << r.err;
+}
+
+// Ctrl-C ends a run after the current step: the reason is the last line before
+// the totals, the exit status is 130 and the plot files of the last output are
+// complete.
+TEST(BatchRun, InterruptEndsTheRunAfterTheTotals) {
+    vorta::test::TempDir dir;
+    // Demonstration 1 runs to steady flow in some thirty seconds.
+    pid_t pid = start_batch({"--demo", "1"});
+    ASSERT_GT(pid, 0);
     // Interrupt once the first output has been printed (or give up after a minute).
     for (int k = 0; k < 600 && vorta::test::read_text("batch.out").find("\ntime ") == std::string::npos; ++k)
         usleep(100000);
     kill(pid, SIGINT);
-    int rc = 0;
-    ASSERT_EQ(waitpid(pid, &rc, 0), pid);
-    ASSERT_TRUE(WIFEXITED(rc)) << "ended by a signal";
-    EXPECT_EQ(WEXITSTATUS(rc), 0);
+    EXPECT_EQ(exit_status(pid), 130);
     std::string out = vorta::test::read_text("batch.out");
-    EXPECT_NE(out.find("Run interrupted at flow time"), std::string::npos) << out;
+    EXPECT_EQ(stop_line(out).rfind("Run stopped: interrupted (Ctrl-C) at flow time ", 0), 0u) << out;
     EXPECT_NE(out.find("molecule moves per second: "), std::string::npos);
     EXPECT_EQ(vorta::test::read_text("ZARNFF.TEC").rfind("VARIABLES = ", 0), 0u);
+}
+
+// Ctrl-C during the set-up stops the run at the next poll, before the time loop.
+// The case file is a pipe, so that SIGINT surely arrives while vorta-batch is
+// reading it and takes SIGINT as a close request.
+TEST(BatchRun, InterruptDuringTheSetUp) {
+    vorta::test::TempDir dir;
+    ASSERT_EQ(mkfifo("CASE.DAT", 0600), 0);
+    const std::string text = vorta::test::read_text(vorta::test::fixture("case_no_surface.DAT"));
+    pid_t pid = start_batch({"--case", "CASE.DAT"});
+    ASSERT_GT(pid, 0);
+    // A writer can open the pipe once the reader has it open (wait a minute at most).
+    int fd = -1;
+    for (int k = 0; k < 600 && fd < 0; ++k) {
+        fd = open("CASE.DAT", O_WRONLY | O_NONBLOCK);
+        if (fd < 0) usleep(100000);
+    }
+    if (fd < 0) kill(pid, SIGKILL);
+    ASSERT_GE(fd, 0) << "vorta-batch did not open the case file";
+    kill(pid, SIGINT);
+    fcntl(fd, F_SETFL, 0);
+    auto old_pipe = signal(SIGPIPE, SIG_IGN);
+    std::size_t sent = 0;
+    while (sent < text.size()) {
+        ssize_t n = write(fd, text.data() + sent, text.size() - sent);
+        if (n <= 0) break;
+        sent += static_cast<std::size_t>(n);
+    }
+    close(fd);
+    signal(SIGPIPE, old_pipe);
+    EXPECT_EQ(exit_status(pid), 130);
+    const std::string out = vorta::test::read_text("batch.out");
+    EXPECT_TRUE(contains(out, "\nRun stopped: interrupted (Ctrl-C) during the set-up\n")) << out;
+    EXPECT_FALSE(contains(out, "initial molecules: ")) << out;
+    EXPECT_FALSE(contains(out, "wall time: ")) << out;
 }

@@ -47,7 +47,7 @@ struct Figure {
 std::vector<Figure> run_demo1(int outputs) {
     vorta::test::TempDir dir;
     vorta::Run r;
-    vorta::read_options(r.opt);
+    vorta::read_options(r.opt, *r.kit);
     vorta::set_up_run(r, vorta::read_case(vorta::demo_case_path(1)));
     vorta::read_problem_data(r);
     r.display.ITECP = 1;

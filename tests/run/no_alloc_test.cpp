@@ -56,7 +56,7 @@ TEST(HotPaths, CollideAndSampleAllocateNothingAfterWarmUp) {
 TEST(HotPaths, TimeStepsBetweenOutputsAllocateNothing) {
     test::TempDir dir;
     vorta::Run r;
-    read_options(r.opt);
+    read_options(r.opt, *r.kit);
     set_up_run(r, read_case(demo_case_path(1)));
     read_problem_data(r);
     r.display.ITECP = 1;

@@ -303,19 +303,25 @@ TEST(OutputResults, SampleDriftTest) {
     }
 }
 
-TEST(OutputResults, ApproachToSteadyFlowRefinesTheStepAndFillsTheMemory) {
-    test::TempDir dir;
-    vorta::Run r;
-    RecordingKit kit;
+// One cell of 400 molecules with memory for 1600 (three quarters: 1200, factor
+// 3), steady flow provisionally from 1 ms, at flow time 0.6 ms.
+void make_approach_case(vorta::Run& r, RecordingKit& kit) {
     test::BoxSpec b;
     b.per_cell = 400;
     test::make_box(r, b);
     test::set_step(r, 1.0e-6f);
     r.kit = &kit;
     r.display.ITECP = 1;
-    r.prob.MEMMOL = 1600;  // three quarters: 1200 molecules, factor 3
+    r.prob.MEMMOL = 1600;
     r.clock.TSTEADY = 1.0e-3f;
     r.clock.TFLOW = 0.6e-3f;
+}
+
+TEST(OutputResults, ApproachToSteadyFlowRefinesTheStepAndFillsTheMemory) {
+    test::TempDir dir;
+    vorta::Run r;
+    RecordingKit kit;
+    make_approach_case(r, kit);
     r.clock.NMINI = 401;
     r.clock.TSMPI = 0.5e-3f;
     r.clock.NMSI = 400;
@@ -341,6 +347,43 @@ TEST(OutputResults, ApproachToSteadyFlowRefinesTheStepAndFillsTheMemory) {
     EXPECT_TRUE(told);
     // Steady now: the sample reset at the end happens only after a drift.
     EXPECT_EQ(r.clock.NMINI, 400);
+}
+
+// What the start of a run says about the steady flow to come agrees with the
+// approach: TSTEADY never comes before the earliest steady time forecast, and
+// the approach fills the memory allowance with the molecules forecast.
+TEST(OutputResults, ForecastsOfTheApproachToSteadyFlow) {
+    struct Case {
+        const char* name;
+        int iwmode, nmvmct;
+        float tflow;
+        float earliest;  // forecast steady time [s] for TSTEADY 1e-3 s
+        int molecules;   // forecast molecules for 400 now and 1600 allowed
+    };
+    const Case cases[] = {
+        {"approach to come, before half the steady time", 1, 3, 0.3e-3f, 0.5e-3f / 0.85f, 1200},
+        {"approach to come, after half the steady time", 1, 3, 0.6e-3f, 0.6e-3f / 0.85f, 1200},
+        {"approach made", 1, 6, 0.6e-3f, 1.0e-3f, 400},
+        {"no steering", 0, 3, 0.6e-3f, 1.0e-3f, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        vorta::Run r;
+        RecordingKit kit;
+        make_approach_case(r, kit);
+        r.prob.NMVMCT = c.nmvmct;
+        r.clock.IWMODE = c.iwmode;
+        r.clock.TFLOW = c.tflow;
+        r.clock.TSMPI = 0.5f * c.tflow;
+        r.clock.NMSI = r.clock.NMINI = r.store.NMOL;
+        EXPECT_FLOAT_EQ(earliest_steady_time(r), c.earliest);
+        EXPECT_EQ(molecules_after_approach(r), c.molecules);
+        // A settled molecule number at this output moves TSTEADY no earlier than forecast.
+        const float earliest = earliest_steady_time(r);
+        output_results(r);
+        EXPECT_GE(r.clock.TSTEADY, earliest);
+    }
 }
 
 }  // namespace
