@@ -64,6 +64,14 @@ constexpr float BESIDE_GTOLS = 10.0f;
 // the inside of bodies outlined in the wrong direction: real bodies block far
 // less of a wind tunnel.
 constexpr double SMALL_FLOW_REGION = 0.5;
+// A surface element that enters the region of another surface group by no more
+// than REGION_CONTACT_GTOLS * GTOL only touches its border: the side lines of
+// the regions come from ray ends computed in single precision.
+constexpr float REGION_CONTACT_GTOLS = 10.0f;
+// The long phases of the set-up take window events (a close request) after
+// this many cells, elements or surface groups: milliseconds of work between two
+// polls, however large the grid.
+constexpr int SETUP_POLL_INTERVAL = 1000;
 
 
 // ---- Named tolerances: molecule motion --------------------------------------

@@ -11,6 +11,7 @@
 #include "core/numerics.hpp"
 #include "grid/cells.hpp"
 #include "grid/find_cell.hpp"
+#include "grid/surfaces.hpp"
 
 namespace vorta {
 
@@ -194,6 +195,7 @@ void build_levels(Run& r) {
     allocate_or_stop("PROGRAM COULD NOT ALLOCATE ICHECK", [&] { G.ICHECK.resize(4 * G.MXIASS); });
     store_crossings(r, IASS, order);
     poll_close(r);
+    check_region_clearance(r);
 
     seed_level_one(r, corner_flags(r, IASS, IGRP));
     flood_levels(r);
