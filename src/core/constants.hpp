@@ -121,6 +121,17 @@ constexpr int PLACEMENT_MISSES = 100;
 // the displaced boundary: clear of the location rule's GTOL shift, so that the
 // entry point never falls into a cut-off base cell.
 constexpr float DISPLACED_ENTRY_GTOLS = 10.0f;
+// The normal speed of an entering molecule is accepted in at least one draw in
+// a hundred for any inward speed ratio that enters molecules at all; this many
+// draws without one mean that the stream data are not numbers.
+constexpr int ENTRY_SPEED_DRAWS = 100000;
+// Lost molecules are replaced by copies of molecules of their cells, a rare
+// event where the grid is sound. Once the substitutions of one sweep of the
+// moves pass LOST_MOVES_FLOOR and LOST_MOVES_SHARE of its moves, the grid
+// loses the flow somewhere (copies of a lost molecule are lost again): the run
+// stops instead of replacing molecules for ever.
+constexpr int LOST_MOVES_FLOOR = 1000;
+constexpr double LOST_MOVES_SHARE = 0.5;
 
 
 // ---- Named tolerances: collisions, sampling and results ---------------------
