@@ -121,6 +121,8 @@ void sample_strip(Run& r, Lists& IGS, int k, float D) {
 
 // Group lists: samples the region of every surface group densely, in group
 // order, and lists the group in every base cell that a sample point falls in.
+// Each group takes a hundred thousand samples or more: the window is polled
+// after each.
 Lists sample_group_lists(Run& r) {
     const Geometry& g = r.geom;
     Lists IGS(static_cast<std::size_t>(r.prob.NDIVX * r.prob.NDIVY));
@@ -132,6 +134,7 @@ Lists sample_group_lists(Run& r) {
             sample_wedge(r, IGS, dir, k, D);
         else
             sample_strip(r, IGS, k, D);
+        poll_close(r);
     }
     return IGS;
 }
