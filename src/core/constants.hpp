@@ -64,6 +64,14 @@ constexpr float BESIDE_GTOLS = 10.0f;
 // the inside of bodies outlined in the wrong direction: real bodies block far
 // less of a wind tunnel.
 constexpr double SMALL_FLOW_REGION = 0.5;
+// A surface element that enters the region of another surface group by no more
+// than REGION_CONTACT_GTOLS * GTOL only touches its border: the side lines of
+// the regions come from ray ends computed in single precision.
+constexpr float REGION_CONTACT_GTOLS = 10.0f;
+// The long phases of the set-up take window events (a close request) after
+// this many cells, elements or surface groups: milliseconds of work between two
+// polls, however large the grid.
+constexpr int SETUP_POLL_INTERVAL = 1000;
 
 
 // ---- Named tolerances: molecule motion --------------------------------------
@@ -113,6 +121,17 @@ constexpr int PLACEMENT_MISSES = 100;
 // the displaced boundary: clear of the location rule's GTOL shift, so that the
 // entry point never falls into a cut-off base cell.
 constexpr float DISPLACED_ENTRY_GTOLS = 10.0f;
+// The normal speed of an entering molecule is accepted in at least one draw in
+// a hundred for any inward speed ratio that enters molecules at all; this many
+// draws without one mean that the stream data are not numbers.
+constexpr int ENTRY_SPEED_DRAWS = 100000;
+// Lost molecules are replaced by copies of molecules of their cells, a rare
+// event where the grid is sound. Once the substitutions of one sweep of the
+// moves pass LOST_MOVES_FLOOR and LOST_MOVES_SHARE of its moves, the grid
+// loses the flow somewhere (copies of a lost molecule are lost again): the run
+// stops instead of replacing molecules for ever.
+constexpr int LOST_MOVES_FLOOR = 1000;
+constexpr double LOST_MOVES_SHARE = 0.5;
 
 
 // ---- Named tolerances: collisions, sampling and results ---------------------

@@ -367,6 +367,8 @@ struct Clock {
     double CENTER = 0;  // molecules entered
     double CEXIT = 0;   // molecules removed at sides
     int NSUBS = 0;      // round-off substitutions
+    int LOSTC = 0;      // flow cell of the molecule substituted last (0: none yet)
+    float LOSTX = 0, LOSTY = 0;  // where that molecule was lost [m]
     int NMINI = 0;      // molecules at initialisation, updated by the steady-state test
     int NMSI = 0;       // molecules when the sample began
     float TSMPI = 0;    // flow time when the sample began [s]

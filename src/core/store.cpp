@@ -142,6 +142,10 @@ void check_index(Run& r) {
 }
 
 void substitute_lost(Run& r, int& N, int C) {
+    // Where it was lost, for the message that stops a run losing molecules for ever.
+    r.clock.LOSTC = C;
+    r.clock.LOSTX = r.store.MPOS(POS_X, N);
+    r.clock.LOSTY = r.store.MPOS(POS_Y, N);
     remove_molecule(r, N, C);
     r.clock.NSUBS += 1;
     const Store& s = r.store;

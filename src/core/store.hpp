@@ -23,7 +23,8 @@ void duplicate_molecule(Run& r, int M, int C);
 void reindex(Run& r);
 // Re-indexes when some listed molecule is not in the cell whose block lists it.
 void check_index(Run& r);
-// Replaces a lost molecule N of cell C by a copy of a random molecule of C.
+// Replaces a lost molecule N of cell C by a copy of a random molecule of C,
+// and keeps C and the molecule's position as the last loss (LOSTC, LOSTX, LOSTY).
 void substitute_lost(Run& r, int& N, int C);
 // Starts a new sample: zeroes every sampling sum.
 void reset_sample(Run& r);

@@ -77,7 +77,8 @@ void set_cell_geometry(Run& r) {
     const double dA = static_cast<double>(g.DXB) * g.DYB / (N * N);
     G.LEVSG = 0;
 
-    for (int i = 1; i <= p.NDIVX; ++i)
+    for (int i = 1; i <= p.NDIVX; ++i) {
+        poll_close(r);
         for (int j = 1; j <= p.NDIVY; ++j) {
             const float x0 = p.XMIN + static_cast<float>(i - 1) * g.DXB, x1 = x0 + g.DXB;
             const float y0 = p.YMIN + static_cast<float>(j - 1) * g.DYB, y1 = y0 + g.DYB;
@@ -121,6 +122,7 @@ void set_cell_geometry(Run& r) {
                 }
             }
         }
+    }
     poll_close(r);
 
     // The group of every cell (0 for the base cells), in the order of IPC.

@@ -121,6 +121,8 @@ void sample_strip(Run& r, Lists& IGS, int k, float D) {
 
 // Group lists: samples the region of every surface group densely, in group
 // order, and lists the group in every base cell that a sample point falls in.
+// Each group takes a hundred thousand samples or more: the window is polled
+// after each.
 Lists sample_group_lists(Run& r) {
     const Geometry& g = r.geom;
     Lists IGS(static_cast<std::size_t>(r.prob.NDIVX * r.prob.NDIVY));
@@ -132,6 +134,7 @@ Lists sample_group_lists(Run& r) {
             sample_wedge(r, IGS, dir, k, D);
         else
             sample_strip(r, IGS, k, D);
+        poll_close(r);
     }
     return IGS;
 }
@@ -169,15 +172,11 @@ void cut_off_base_cells(Run& r) {
         if (yb > p.YFDB) xb = p.XMIN + (p.XFDB - p.XMIN) * (yb - p.YFDB) / (p.YMAX - p.YFDB);
         for (int i = 1; i <= NX; ++i) {
             if (!(p.XMIN + static_cast<float>(i) * g.DXB < xb)) continue;
-            if (G.IBASE(BASE_GROUPS, j, i) > 0) {
-                const std::string text =
-                    "The flow disturbance boundary cuts off base cell (" + std::to_string(i) + ", " +
-                    std::to_string(j) + "), which the surface region of surface" +
-                    fmt::integer(group_surface(g, G.INDIV(G.IBASE(BASE_START, j, i) + 1)), 4) +
-                    " overlaps. Move the boundary away from the surfaces.";
-                r.kit->message_box("Geometry Error in Data", text, ICON_ERROR);
-                throw Fatal(text);
-            }
+            if (G.IBASE(BASE_GROUPS, j, i) > 0)
+                geometry_error(r, "The flow disturbance boundary cuts off base cell (" + std::to_string(i) + ", " +
+                                      std::to_string(j) + "), which the surface region of surface" +
+                                      fmt::integer(group_surface(g, G.INDIV(G.IBASE(BASE_START, j, i) + 1)), 4) +
+                                      " overlaps. Move the boundary away from the surfaces.");
             G.IBASE(BASE_START, j, i) = -1;
             ++G.NDISP(CUT_IN_ROW, j);
             ++G.NDISP(CUT_IN_COLUMN, i);

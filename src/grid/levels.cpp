@@ -11,6 +11,7 @@
 #include "core/numerics.hpp"
 #include "grid/cells.hpp"
 #include "grid/find_cell.hpp"
+#include "grid/surfaces.hpp"
 
 namespace vorta {
 
@@ -74,6 +75,7 @@ void trace_elements(Run& r, Lists& IASS, std::vector<std::size_t>& order) {
             list.push_back(k);
             G.MXIASS = std::max(G.MXIASS, static_cast<int>(list.size()));
         }
+        poll_close(r);
     }
 }
 
@@ -100,7 +102,7 @@ void store_crossings(Run& r, const Lists& IASS, const std::vector<std::size_t>& 
 // Corner flags of the crossed base cells: a corner is flagged when it lies on
 // the flow side of a nearby element strip or vertex wedge (depth not tested).
 // Corners: 1 lower left, 2 upper left, 3 upper right, 4 lower right.
-std::vector<std::array<bool, 5>> corner_flags(const Run& r, const Lists& IASS, const Lists& IGRP) {
+std::vector<std::array<bool, 5>> corner_flags(Run& r, const Lists& IASS, const Lists& IGRP) {
     const Problem& p = r.prob;
     const Geometry& g = r.geom;
     const Grid& G = r.grid;
@@ -113,7 +115,8 @@ std::vector<std::array<bool, 5>> corner_flags(const Run& r, const Lists& IASS, c
                    line_value(g.SELE, e, x, y) > 0.0f;
         return line_value(g.VGA, -e, x, y) > 0.0f && line_value(g.VGB, -e, x, y) > 0.0f;
     };
-    for (int i = 1; i <= p.NDIVX; ++i)
+    for (int i = 1; i <= p.NDIVX; ++i) {
+        poll_close(r);
         for (int j = 1; j <= p.NDIVY; ++j) {
             if (G.IBASE(BASE_CODE, j, i) != 0) continue;
             const float x0 = p.XMIN + static_cast<float>(i - 1) * g.DXB, x1 = x0 + g.DXB;
@@ -133,6 +136,7 @@ std::vector<std::array<bool, 5>> corner_flags(const Run& r, const Lists& IASS, c
                 }
             }
         }
+    }
     return LEV1C;
 }
 
@@ -157,11 +161,14 @@ void seed_level_one(Run& r, const std::vector<std::array<bool, 5>>& LEV1C) {
 }
 
 // Flooding: level L spreads to the eight neighbours until nothing changes;
-// crossed base cells (code 0) stop the flood.
+// crossed base cells (code 0) stop the flood. A large grid takes as many
+// passes as it is wide, each over every base cell: the window is polled
+// between them.
 void flood_levels(Run& r) {
     const int NX = r.prob.NDIVX, NY = r.prob.NDIVY;
     Grid& G = r.grid;
     for (int L = 2;; ++L) {
+        poll_close(r);
         bool changed = false;
         for (int i = 1; i <= NX; ++i)
             for (int j = 1; j <= NY; ++j) {
@@ -194,6 +201,7 @@ void build_levels(Run& r) {
     allocate_or_stop("PROGRAM COULD NOT ALLOCATE ICHECK", [&] { G.ICHECK.resize(4 * G.MXIASS); });
     store_crossings(r, IASS, order);
     poll_close(r);
+    check_region_clearance(r);
 
     seed_level_one(r, corner_flags(r, IASS, IGRP));
     flood_levels(r);

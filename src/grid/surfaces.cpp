@@ -44,15 +44,21 @@ Point2 ray_end(Point2 E, Point2 S, Point2 P, float D, float c1, float c2) {
     return {P.x + D * vx, P.y + D * vy};
 }
 
-namespace {
-
-// A message box for data the user can correct, then the stop.
-[[noreturn]] void geometry_error(Run& r, const std::string& text) {
+void geometry_error(Run& r, const std::string& text) {
     r.kit->message_box("Geometry Error in Data", text, ICON_ERROR);
     throw Fatal(text);
 }
 
 std::string point_text(float x, float y) { return "(" + fmt::free(x) + ", " + fmt::free(y) + ")"; }
+
+bool on_boundary(const Run& r, float x, float y) {
+    const Problem& p = r.prob;
+    const float GTOL = r.geom.GTOL;
+    return std::fabs(x - p.XMAX) < GTOL || std::fabs(x - p.XMIN) < GTOL || std::fabs(y - p.YMIN) < GTOL ||
+           std::fabs(y - p.YMAX) < GTOL;
+}
+
+namespace {
 
 // A line through P and R built as the start side line of an element starting at P.
 void start_line(float* L, Point2 P, Point2 R) {
@@ -143,12 +149,55 @@ void count_points_and_elements(Run& r) {
     });
 }
 
-// Whether (x, y) lies on a side of the working section.
-bool on_boundary(const Run& r, float x, float y) {
+// Every point of every surface within the working section (its sides
+// included): beyond a side a point lies in no base cell, and the trace of its
+// elements would be piled into the border cells.
+void check_points_in_section(Run& r) {
     const Problem& p = r.prob;
     const float GTOL = r.geom.GTOL;
-    return std::fabs(x - p.XMAX) < GTOL || std::fabs(x - p.XMIN) < GTOL || std::fabs(y - p.YMIN) < GTOL ||
-           std::fabs(y - p.YMAX) < GTOL;
+    for (int s = 1; s <= p.NSURF; ++s) {
+        int first = 0, count = 0;
+        for (int q = 1; q <= p.NPTS(s); ++q) {
+            const float x = p.XSI(q, s), y = p.YSI(q, s);
+            if (x >= p.XMIN - GTOL && x <= p.XMAX + GTOL && y >= p.YMIN - GTOL && y <= p.YMAX + GTOL) continue;
+            if (count++ == 0) first = q;
+        }
+        if (count == 0) continue;
+        geometry_error(r, "Surface" + fmt::integer(s, 4) + " has " +
+                              (count == 1 ? std::string("a point") : std::to_string(count) + " points") +
+                              " outside the working section (x from " + fmt::free(p.XMIN) + " to " +
+                              fmt::free(p.XMAX) + ", y from " + fmt::free(p.YMIN) + " to " + fmt::free(p.YMAX) +
+                              "): " + (count == 1 ? "" : "the first is ") + "point " + std::to_string(first) +
+                              " at " + point_text(p.XSI(first, s), p.YSI(first, s)) +
+                              ". A body placed beyond a side, or an arc given in the wrong direction (segment "
+                              "type 2 clockwise, -2 anticlockwise), puts points there.");
+    }
+}
+
+// An open surface meets the sides of the working section only at its two ends
+// (the entry elements and the flow outline split the sides there); a closed
+// surface does not meet them at all.
+void check_side_contacts(Run& r, int s) {
+    const Problem& p = r.prob;
+    const bool open = r.geom.ISURF(CLOSED, s) == 0;
+    const int n = p.NPTS(s);
+    const std::string rule = open ? "; an open surface meets the sides only at its first and last points."
+                                  : "; a closed surface lies inside the working section (a body on a side is an "
+                                    "open surface with both ends on that side).";
+    const std::string what = "Surface" + fmt::integer(s, 4) + (open ? " is open and" : " is closed and");
+    for (int q = 1; q <= n; ++q) {
+        const float x = p.XSI(q, s), y = p.YSI(q, s);
+        if ((!open || (q > 1 && q < n)) && on_boundary(r, x, y))
+            geometry_error(r, what + " touches a side of the working section at point " + std::to_string(q) + " " +
+                                  point_text(x, y) + rule);
+        if (q == n) break;
+        // An element between two points on the sides may run along a side.
+        const float xm = 0.5f * (x + p.XSI(q + 1, s)), ym = 0.5f * (y + p.YSI(q + 1, s));
+        if (on_boundary(r, xm, ym))
+            geometry_error(r, what + " runs along a side of the working section from point " + std::to_string(q) +
+                                  " " + point_text(x, y) + " to point " + std::to_string(q + 1) + " " +
+                                  point_text(p.XSI(q + 1, s), p.YSI(q + 1, s)) + rule);
+    }
 }
 
 // Open when both ends of surface s lie on the boundary, closed when its ends
@@ -450,6 +499,7 @@ void build_surfaces(Run& r) {
     Problem& p = r.prob;
     set_grid_constants(r);
     count_points_and_elements(r);
+    check_points_in_section(r);
 
     // Each surface in turn: its kind, its elements, and the corner angles and rays of its points.
     Fans f;
@@ -461,12 +511,14 @@ void build_surfaces(Run& r) {
     f.nb.resize(static_cast<std::size_t>(p.MXPTS + 1));
     for (int s = 1; s <= p.NSURF; ++s) {
         const bool open = classify_surface(r, s);
+        check_side_contacts(r, s);
         if (open) boundary_end_elements(r, s, f);
         surface_elements(r, s, f);
         corner_angles(r, s, open, f);
         corner_rays(r, s, open, f);
     }
     poll_close(r);
+    check_surface_crossings(r);
 
     strip_side_lines(r, f);
     vertex_groups(r, f);

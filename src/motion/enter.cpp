@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "core/constants.hpp"
 #include "core/errors.hpp"
+#include "core/format.hpp"
 #include "core/numerics.hpp"
 #include "core/store.hpp"
 #include "grid/find_cell.hpp"
@@ -14,16 +16,25 @@ namespace vorta {
 
 namespace {
 
-// Normal speed ratio q of a molecule crossing into the flow, from the density
-// q exp(-(q - s)^2) on q >= 0, by acceptance-rejection on [s-3, s+3] (clipped
-// at 0, at least [0, 3]); c2 and c3 are the side's constants ENTC(2), ENTC(3).
-inline float normal_speed_ratio(Run& r, float s, float c2, float c3) {
+// Stops the run when no normal speed could be drawn for species L at side m.
+[[noreturn]] void no_entry_speed(int m, int L, float s) {
+    throw Fatal("Stream entry at side " + std::to_string(m) + ": no normal speed of species " + std::to_string(L) +
+                " was accepted in " + std::to_string(ENTRY_SPEED_DRAWS) + " draws (inward speed ratio " +
+                fmt::free(s) + "); the stream data give no speed distribution.");
+}
+
+// Normal speed ratio q of a molecule of species L crossing side m into the
+// flow, from the density q exp(-(q - s)^2) on q >= 0, by acceptance-rejection
+// on [s-3, s+3] (clipped at 0, at least [0, 3]); c2 and c3 are the side's
+// constants ENTC(2), ENTC(3).
+inline float normal_speed_ratio(Run& r, int m, int L, float s, float c2, float c3) {
     float a = std::max(0.0f, s - 3.0f), b = std::max(3.0f, s + 3.0f);
-    for (;;) {
+    for (int draws = 0; draws < ENTRY_SPEED_DRAWS; ++draws) {
         float q = a + random(r) * (b - a);
         float P = (2.0f * q / c2) * std::exp(c3 - (q - s) * (q - s));
         if (random(r) < P) return q;
     }
+    no_entry_speed(m, L, s);
 }
 
 // The molecules of every element and species that crossed into the flow between
@@ -96,7 +107,8 @@ void enter_since(Run& r, float from) {
                 s.MPOS(POS_Y, N) = y;
 
                 // Velocity: flux-weighted normal component, Maxwellian tangential ones.
-                float q = normal_speed_ratio(r, st.ENTC(SPEED_RATIO, L, m), st.ENTC(ACCEPT_B, L, m), st.ENTC(ACCEPT_C, L, m));
+                float q = normal_speed_ratio(r, m, L, st.ENTC(SPEED_RATIO, L, m), st.ENTC(ACCEPT_B, L, m),
+                                             st.ENTC(ACCEPT_C, L, m));
                 float t1, t2;
                 if (m <= 2) {
                     s.MVEL(VEL_U, N) = m == 1 ? q * vmp : -q * vmp;

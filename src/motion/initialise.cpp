@@ -140,6 +140,7 @@ void place_molecules(Run& r) {
     float rem = 0.0f;
     for (int C = 1; C <= gr.NCELL; ++C) K(COUNT, C) = 0;
     for (int C = 1; C <= gr.NCELL; ++C) {
+        if (C % SETUP_POLL_INTERVAL == 0) poll_close(r);
         K(OFFSET, C) = C == 1 ? 0 : K(OFFSET, C - 1) + K(CAPACITY, C - 1);
         for (int L = 1; L <= g.NSPEC; ++L) {
             float a = expected(C, L) + rem;

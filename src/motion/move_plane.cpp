@@ -1,10 +1,13 @@
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "core/constants.hpp"
 #include "core/errors.hpp"
+#include "core/format.hpp"
 #include "core/store.hpp"
 #include "grid/find_cell.hpp"
+#include "grid/surfaces.hpp"
 #include "motion/move.hpp"
 #include "motion/reflect.hpp"
 
@@ -140,11 +143,12 @@ inline bool cross_sides(Run& r, int& N, int C, SubStep& m) {
     return true;
 }
 
-// No surface met: the sides of the working section, then the cell of the end point.
+// No surface met: the sides of the working section, then the cell of the end
+// point (a molecule lost there is replaced, the point kept as where it was lost).
 inline Outcome finish_at_sides(Run& r, int& N, int C, SubStep& m, bool same_base) {
     if (!cross_sides(r, N, C, m)) return Outcome::removed;
-    if (!cell_update(r, N, C, locate(r, m, m.x1, m.y1, same_base))) return Outcome::removed;
     put_at(r.store, N, m.x1, m.y1);
+    if (!cell_update(r, N, C, locate(r, m, m.x1, m.y1, same_base))) return Outcome::removed;
     return Outcome::moved;
 }
 
@@ -303,6 +307,63 @@ void advance(Run& r, int& N, int& C, float T, Move move) {
     }
 }
 
+// The substitutions of one sweep, watched so that a grid that loses molecules
+// for ever (the copy of a lost molecule is lost again, and moved again in the
+// same sweep) stops the run instead of the sweep never ending.
+struct LostWatch {
+    int subs0;      // substitutions before the sweep
+    double moves0;  // moves before the sweep
+    int next;       // substitution count at which the share of the moves is checked
+};
+
+// Where the last lost molecule was, in words: the base cell of the point, and
+// what about it can lose a molecule.
+std::string lost_point_text(const Run& r) {
+    const Clock& clk = r.clock;
+    const Grid& G = r.grid;
+    const BaseCell b = base_cell(r, clk.LOSTX, clk.LOSTY);
+    const int code = G.IBASE(BASE_CODE, b.j, b.i);
+    std::string text = "The last was lost from flow cell " + std::to_string(clk.LOSTC) + " at " +
+                       point_text(clk.LOSTX, clk.LOSTY) + ", in base cell (" + std::to_string(b.i) + ", " +
+                       std::to_string(b.j) + ")";
+    if (code > 0) return text + ".";
+    if (code == 0) return text + ", which the flow cannot reach: it lies inside a body or behind a surface.";
+    // A crossed base cell: name its surfaces and the depths of their regions.
+    const Geometry& g = r.geom;
+    std::string surfaces, depths;
+    int previous = 0, count = 0;
+    const int n = -code, first = G.ISFB(CROSSINGS_START, n);
+    for (int k = 1; k <= G.ISFB(CROSSINGS, n); ++k) {
+        const int s = g.IPTSF(g.ISEL(START_POINT, G.ISFE(first + k)));
+        if (s == previous) continue;
+        previous = s;
+        surfaces += (count == 0 ? "" : " and") + fmt::integer(s, 4);
+        depths += (count++ == 0 ? "" : ", ") + fmt::free(r.prob.DEPTH(s));
+    }
+    return text + ", which surface" + surfaces + (count == 1 ? " crosses" : " cross") +
+           ", but in no surface region: behind a surface, or beyond the depth of the region (" + depths +
+           " m), which must reach across every base cell its surface crosses (" + fmt::free(g.DXB) + " by " +
+           fmt::free(g.DYB) + " m).";
+}
+
+// Checks the share of the moves of this sweep that ended in a substitution;
+// stops the run once it is too large, else sets the next check.
+void check_lost(Run& r, LostWatch& w) {
+    const Clock& clk = r.clock;
+    const int subs = clk.NSUBS - w.subs0;
+    const double moves = clk.CMOVE - w.moves0;
+    if (static_cast<double>(subs) <= LOST_MOVES_SHARE * moves) {
+        w.next = clk.NSUBS + LOST_MOVES_FLOOR;
+        return;
+    }
+    geometry_error(r, "Molecules are being lost: in the time step to the flow time " + fmt::free(clk.TFLOW) +
+                          " s, " + std::to_string(subs) + " of " + std::to_string(std::llround(moves)) +
+                          " molecule moves could not be completed (the molecule came to a point in no cell, or "
+                          "needed more than " + std::to_string(MAX_SUBSTEPS) +
+                          " sub-steps), and each molecule was replaced by a copy of one of its cell. " +
+                          lost_point_text(r) + " Check the surfaces near this point.");
+}
+
 // One sweep over the store: every molecule whose time lags the flow time by
 // more than half its cell's interval moves through one whole interval.
 template <class Move>
@@ -310,6 +371,7 @@ void sweep(Run& r, Move move) {
     Store& s = r.store;
     Clock& clk = r.clock;
     const Table<float, 2>& RCELL = r.grid.RCELL;
+    LostWatch watch{clk.NSUBS, clk.CMOVE, clk.NSUBS + LOST_MOVES_FLOOR};
     for (int N = 1; N <= s.NMOL; ++N) {
         int C = s.MIND(CELL, N);
         if (clk.TFLOW - s.MTIM(N) > RCELL(HALF_INTERVAL, C)) {
@@ -317,6 +379,7 @@ void sweep(Run& r, Move move) {
             s.MTIM(N) += T;
             clk.CMOVE += 1.0;
             advance(r, N, C, T, move);
+            if (clk.NSUBS > watch.next) check_lost(r, watch);
         }
     }
 }

@@ -227,8 +227,10 @@ TEST(CellGeometry, EveryFlowCellAgreesWithTheLocationRuleAroundACylinder) {
 }
 
 TEST(CellGeometry, EveryFlowCellAgreesWithTheLocationRuleAroundCornersAndAPlate) {
+    // The plate's region is 0.3 deep, short of the rectangle 0.4 downstream of it.
     vorta::Run r;
     test::flat_plate_problem(r, 0.4f, 5, 12, 6);
+    r.prob.DEPTH(1) = 0.3f;
     test::add_surface(r, test::rectangle_points(0.4f, 0.8f, 0.3f, 0.6f, 3), 0.15f, 8, 2);
     build_grid(r);
     EXPECT_GT(r.geom.NVG, 8);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/errors.hpp"
 #include "core/kit.hpp"
@@ -246,6 +247,41 @@ TEST(SetCells, ClosingTheWindowStopsTheSetUp) {
     EXPECT_THROW(build_grid(r), Closed);
 }
 
+
+// A kit that records every poll of the window among its calls.
+class PollRecordingKit : public RecordingKit {
+public:
+    bool close_requested() override {
+        calls.push_back({"poll", 0, 0, 0, "", ""});
+        return false;
+    }
+};
+
+// The window stays responsive through the long phases of the grid set-up: the
+// surfaces are traced element by element, the surface regions sampled group by
+// group and the cells measured column by column, with a poll after each (so a
+// close request is taken within milliseconds, however large the grid).
+TEST(SetCells, PollsTheWindowThroughoutTheLongPhases) {
+    vorta::Run r;
+    PollRecordingKit kit;
+    r.kit = &kit;
+    test::cylinder_problem(r, 0.3f, 41, 10);
+    build_grid(r);
+    // Polls before the texts that open the region sampling, the cell measurement and the volume.
+    std::vector<int> polls;
+    int n = 0;
+    for (const auto& c : kit.calls) {
+        if (c.kind == "poll") ++n;
+        if (c.kind == "text" && (c.text == "Setting the geometry and cell structure" ||
+                                 c.text == "Calculating cell coordinates, limits and volumes" ||
+                                 c.text == "The total flow volume is"))
+            polls.push_back(n);
+    }
+    ASSERT_EQ(polls.size(), 3u);
+    EXPECT_GE(polls[0], r.geom.NSEL);                          // tracing the elements
+    EXPECT_GE(polls[1] - polls[0], r.geom.NSGRP);              // sampling the regions
+    EXPECT_GE(polls[2] - polls[1], r.prob.NDIVX);              // measuring the cells
+}
 
 // A body outlined in the wrong direction puts the flow inside it; the set-up
 // warns with the likely cause when the flow region is less than half the

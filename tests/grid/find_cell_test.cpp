@@ -97,17 +97,18 @@ TEST_F(SquareBody, WedgeLayersAreAnnularSectors) {
 
 TEST(FindCell, SmallestFractionOfTheDepthWinsWhereRegionsOverlap) {
     // A channel between a wall at y = 1 (flow below, depth 0.3) and one at y = 0.6
-    // (flow above, depth 0.6): their regions overlap from y = 0.7 to 1.
+    // (flow above, depth 0.38): their regions overlap from y = 0.7 to 0.98, and
+    // neither reaches the other wall. Four layers of a quarter of the depth each.
     vorta::Run r;
     test::empty_section(r, 0.0f, 3.0f, 0.0f, 3.0f, 6, 6);
     test::add_surface(r, {{0, 1}, {3, 1}}, 0.3f, 4, 1);
-    test::add_surface(r, {{3, 0.6f}, {0, 0.6f}}, 0.6f, 4, 1);
+    test::add_surface(r, {{3, 0.6f}, {0, 0.6f}}, 0.38f, 4, 1);
     build_grid(r);
     const int a = r.grid.IPC(1), b = r.grid.IPC(2);
-    EXPECT_EQ(find_cell(r, 1.3f, 0.95f), a + 1);  // 1/6 of A's depth, 7/12 of B's
-    EXPECT_EQ(find_cell(r, 1.3f, 0.8f), b + 2);   // equally far from both walls: 2/3 of A's depth, 1/3 of B's
+    EXPECT_EQ(find_cell(r, 1.3f, 0.95f), a + 1);  // 1/6 of A's depth, 0.92 of B's
+    EXPECT_EQ(find_cell(r, 1.3f, 0.8f), b + 3);   // equally far from both walls: 2/3 of A's depth, 0.53 of B's
     EXPECT_EQ(find_cell(r, 1.3f, 0.65f), b + 1);
-    EXPECT_EQ(find_cell(r, 1.3f, 0.74f), b + 1);  // 0.14/0.6 = 0.233 of B's depth, 0.87 of A's
+    EXPECT_EQ(find_cell(r, 1.3f, 0.74f), b + 2);  // 0.14/0.38 = 0.37 of B's depth, 0.87 of A's
 }
 
 TEST_F(SquareBody, LocationAllocatesNothing) {

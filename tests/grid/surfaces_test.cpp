@@ -159,7 +159,7 @@ TEST(SetSurfaces, OpenAndClosedClassification) {
         r.kit = &kit;
         test::empty_section(r, 0.0f, 3.0f, 0.0f, 3.0f, 3, 3);
         test::add_surface(r, c.pts, 0.2f);
-        test::add_surface(r, {{2.5f, 0}, {2.5f, 3}}, 0.2f);  // the problem surface is number 1 of 2
+        test::add_surface(r, {{3, 0.5f}, {2.5f, 0}}, 0.2f);  // the problem surface is number 1 of 2
         if (c.closed < 0) {
             const std::string text =
                 "Surface   1 is neither open or closed!  (A closed surface requires coincident endpoints. "

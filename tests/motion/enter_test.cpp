@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <iostream>
 #include <vector>
 
 #include "core/constants.hpp"
@@ -79,6 +82,28 @@ TEST(Enter, QuarterMoleculePerIntervalEntersEveryFourth) {
 }
 
 // A stream moving away from a side at ten most probable speeds enters nothing there.
+// Stream data that are not numbers give no normal speed to accept: the entry
+// stops the run after a bounded number of draws instead of drawing for ever. (A
+// child process under an alarm runs it, so that endless drawing fails the test.)
+TEST(EnterDeathTest, NoAcceptableNormalSpeedStopsTheRun) {
+    vorta::Run r = empty_after_start({3, 4, 2, 2}, 300.0f, 0.0f);
+    for (int row : {SPEED_RATIO, ACCEPT_B, ACCEPT_C}) r.stream.ENTC(row, 1, 1) = std::nanf("");
+    EXPECT_EXIT(
+        {
+            alarm(60);
+            try {
+                next_interval(r);
+            } catch (const Fatal& e) {
+                std::cerr << e.what() << '\n';
+                std::exit(1);
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(1),
+        "^Stream entry at side 1: no normal speed of species 1 was accepted in 100000 draws \\(inward speed ratio "
+        "nan\\)");
+}
+
 TEST(Enter, StreamMovingAwayEntersNothing) {
     float vmp = std::sqrt(2.0f * BOLTZ * 300.0f / M_ARGON);
     vorta::Run r = empty_after_start({3, 3, 2, 2}, -10.0f * vmp, 0.0f);

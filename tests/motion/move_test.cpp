@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 
 #include "core/constants.hpp"
 #include "core/errors.hpp"
+#include "core/kit.hpp"
 #include "core/numerics.hpp"
 #include "core/store.hpp"
 #include "grid/cells.hpp"
@@ -228,6 +232,37 @@ TEST(MoveMolecules, BoundsTheSubStepsOfOneMove) {
     EXPECT_EQ(r.store.MVEL(VEL_U, 1), 0.0f);
     EXPECT_EQ(r.store.MVEL(VEL_U, 2), 0.0f);  // the copy of the slow one
     EXPECT_EQ(index_fault(r), "");
+}
+
+// A grid in which every move ends in no cell: each lost molecule is replaced by
+// a copy of one of its cell that has not moved yet, which is lost in turn, so
+// that the sweep would never end. The run stops instead, naming the cell and
+// the point. (A child process under an alarm runs it, so that a sweep that does
+// not end fails the test rather than hanging it.)
+TEST(MoveMoleculesDeathTest, EndlessSubstitutionStopsTheRun) {
+    vorta::Run r = box({2, 2, 2, 2});
+    for (int i = 1; i <= 4; ++i)
+        for (int j = 1; j <= 4; ++j) r.grid.IBASE(BASE_CODE, j, i) = 0;  // no base cell the flow reaches
+    for (int C = 1; C <= r.grid.NCELL; ++C) r.grid.RCELL(HALF_INTERVAL, C) = 0.5e-3f;
+    for (int n = 0; n < 40; ++n) put_molecule(r, 0.1f + 0.02f * static_cast<float>(n), 0.3f, 100.0f, 50.0f);
+    r.clock.TFLOW = 1.0f;
+    RecordingKit kit;
+    r.kit = &kit;
+    EXPECT_EXIT(
+        {
+            alarm(60);
+            try {
+                move_molecules(r);
+            } catch (const Fatal&) {
+                std::cerr << kit.last_box()->title << ": " << kit.last_box()->text << '\n';
+                std::exit(1);
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(1),
+        "^Geometry Error in Data: Molecules are being lost: in the time step to the flow time 1 s, [0-9]+ of "
+        "[0-9]+ molecule moves could not be completed .* The last was lost from flow cell [0-9]+ at "
+        "\\(0\\.[0-9]+, 0\\.[0-9]+\\), in base cell \\([1-4], [1-4]\\), which the flow cannot reach");
 }
 
 TEST(MoveMolecules, AxiallySymmetricFlowIsRefusedForNow) {

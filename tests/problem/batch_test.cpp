@@ -27,11 +27,13 @@ struct Result {
     std::string out, err;
 };
 
-// Runs vorta-batch with `args` in the current directory; its output is caught
-// in directory `out_dir`.
-Result batch(const std::string& args, const std::filesystem::path& out_dir = ".") {
+// Runs vorta-batch with `args` in the current directory; with a time limit
+// (seconds > 0) a run still going then is stopped (status 124). Its output is
+// caught in directory `out_dir`.
+Result batch(const std::string& args, int seconds = 0, const std::filesystem::path& out_dir = ".") {
     const std::filesystem::path out = out_dir / "batch.out", err = out_dir / "batch.err";
-    std::string cmd = std::string(VORTA_BATCH) + " " + args + " > " + out.string() + " 2> " + err.string();
+    const std::string limit = seconds > 0 ? "timeout " + std::to_string(seconds) + " " : "";
+    std::string cmd = limit + std::string(VORTA_BATCH) + " " + args + " > " + out.string() + " 2> " + err.string();
     int rc = std::system(cmd.c_str());
     Result r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, vorta::test::read_text(out), vorta::test::read_text(err)};
     std::filesystem::remove(out);
@@ -229,6 +231,53 @@ TEST(BatchSetup, FatalErrorsExitWithStatusOne) {
     r = batch("--data GAS.DAT");
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(contains(r.err, "Gas option 9 has not yet been set")) << r.err;
+}
+
+// Geometry mistakes that used to leave the run moving molecules for ever end
+// within seconds with the reason and status 1; a box outlined clockwise, with
+// room for the flow inside it, runs. Every run has a time limit, so that one
+// that does not end fails the test instead of hanging it.
+TEST(BatchSetup, ImpossibleGeometryEndsWithTheReason) {
+    vorta::test::TempDir dir;
+    // Demonstration 1 with its arc clockwise: the half cylinder below the plane of symmetry.
+    std::string demo = vorta::test::read_text(std::string(VORTA_SOURCE_DIR) + "/data/VODEMO1.DAT");
+    demo.replace(demo.find("\n-2 "), 4, "\n2  ");
+    vorta::test::write_text("CLOCKWISE.DAT", demo);
+    // A problem data file of one base cell, crossed by a surface whose region is 2 mm deep.
+    std::string one = vorta::test::read_text(vorta::test::fixture("data_argon_unsteady.DAT"));
+    one.replace(one.find("\n40\n20\n"), 7, "\n1\n1\n");
+    one.replace(one.find("\n2.0E11\n"), 8, "\n2.0E14\n");
+    vorta::test::write_text("ONECELL.DAT", one);
+
+    struct Case {
+        std::string args;
+        int status;
+        const char* message;  // on standard error
+        std::size_t outputs = 0;  // progress lines
+    };
+    const std::vector<Case> cases = {
+        {"--case " + vorta::test::fixture("case_body_outside.DAT"), 1,
+         "Geometry Error in Data: Surface   1 has 41 points outside the working section (x from -0.04 to 0.04, "
+         "y from 0 to 0.04): the first is point 1 at (0.09, 0.02)."},
+        {"--case CLOCKWISE.DAT", 1,
+         "Geometry Error in Data: Surface   1 has 42 points outside the working section (x from -0.045 to 0.075, "
+         "y from 0 to 0.06): the first is point 2 at ("},
+        {"--case " + vorta::test::fixture("case_overlapping_cylinders.DAT"), 1,
+         "Geometry Error in Data: Surface   2 crosses surface   1: its segment from point "},
+        {"--case " + vorta::test::fixture("case_bow_tie_plate.DAT"), 1,
+         "Geometry Error in Data: Surface   1 crosses itself: its segment from point "},
+        {"--case " + vorta::test::fixture("case_plate_clockwise.DAT"), 1,
+         "Geometry Error in Data: The surface region of surface   1 reaches across surface   1: "},
+        {"--data ONECELL.DAT", 1,
+         "Geometry Error in Data: Molecules are being lost: in the time step to the flow time "},
+        {"--case " + vorta::test::fixture("case_box_clockwise.DAT"), 0, "", 2},
+    };
+    for (const Case& c : cases) {
+        Result r = batch(c.args + " --outputs 2 --no-plot-files", 60);
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+        EXPECT_TRUE(contains(r.err, c.message)) << c.args << "\n" << r.err;
+        EXPECT_EQ(lines_starting(r.out, "time ").size(), c.outputs) << c.args;
+    }
 }
 
 TEST(BatchUsage, HelpAndWrongUsage) {
@@ -467,7 +516,7 @@ TEST(BatchRun, WorkingDirectoryThatCannotBeWritten) {
     std::filesystem::create_directory("gone");
     std::filesystem::current_path("gone");
     std::filesystem::remove(dir.path() / "gone");
-    Result r = batch("--demo 1 --setup-only", dir.path());
+    Result r = batch("--demo 1 --setup-only", 0, dir.path());
     std::filesystem::current_path(dir.path());
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(contains(r.err, "Cannot create the file VORTA.CFG.tmp (the new VORTA.CFG): No such file or directory"))
