@@ -1,12 +1,10 @@
 // Bad problem data files and case files as a user makes them, run through
 // vorta-batch: every one ends with exit status 1 and one message naming the
 // user's own file, the line and what was expected, never with a crash or a
-// silent run, and the ZARND.DAT already saved stays as it was.
+// silent run, and the ZARND.DAT already saved stays as it was. Every run has a
+// time limit: some of these files once made the program run on for ever.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -16,22 +14,8 @@
 
 namespace {
 
-struct Result {
-    int status;  // exit status; 124 when the time limit ended the run
-    std::string out, err;
-};
-
-// Runs vorta-batch with `args` in the current directory, stopped after two
-// minutes: files that once made it run on for ever fail instead of hanging.
-Result batch(const std::string& args) {
-    const std::string cmd = "timeout 120 " + std::string(VORTA_BATCH) + " " + args + " > batch.out 2> batch.err";
-    const int rc = std::system(cmd.c_str());
-    Result r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, vorta::test::read_text("batch.out"),
-             vorta::test::read_text("batch.err")};
-    std::filesystem::remove("batch.out");
-    std::filesystem::remove("batch.err");
-    return r;
-}
+using Result = vorta::test::BatchResult;
+Result batch(const std::string& args) { return vorta::test::run_batch(args); }
 
 bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 

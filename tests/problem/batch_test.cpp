@@ -19,21 +19,8 @@
 
 namespace {
 
-struct Result {
-    int status;  // exit status
-    std::string out, err;
-};
-
-// Runs vorta-batch with `args` in the current directory.
-Result batch(const std::string& args) {
-    std::string cmd = std::string(VORTA_BATCH) + " " + args + " > batch.out 2> batch.err";
-    int rc = std::system(cmd.c_str());
-    Result r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, vorta::test::read_text("batch.out"),
-             vorta::test::read_text("batch.err")};
-    std::filesystem::remove("batch.out");
-    std::filesystem::remove("batch.err");
-    return r;
-}
+using Result = vorta::test::BatchResult;
+Result batch(const std::string& args) { return vorta::test::run_batch(args); }
 
 bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 

@@ -1,5 +1,8 @@
 #include "support/fixtures.hpp"
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -33,5 +36,15 @@ void write_text(const std::filesystem::path& p, const std::string& s) {
 }
 
 std::string fixture(const std::string& name) { return std::string(VORTA_FIXTURES) + "/" + name; }
+
+BatchResult run_batch(const std::string& args) {
+    const std::string cmd = "timeout " + std::to_string(BATCH_TIME_LIMIT) + " " + std::string(VORTA_BATCH) + " " +
+                            args + " > batch.out 2> batch.err";
+    const int rc = std::system(cmd.c_str());
+    BatchResult r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, read_text("batch.out"), read_text("batch.err")};
+    std::filesystem::remove("batch.out");
+    std::filesystem::remove("batch.err");
+    return r;
+}
 
 }  // namespace vorta::test
