@@ -170,8 +170,10 @@ void copy_to_data_file(const std::string& from) {
 void run_setup_chain(vorta::Run& r, const BatchOptions& o) {
     using Source = BatchOptions::Source;
     if (o.source == Source::data_file) {
+        // The user's file is read as given, so that its messages name it, and
+        // replaces ZARND.DAT only once it has been read without fault.
+        vorta::prepare_problem_from_data_file(r, o.file);
         copy_to_data_file(o.file);
-        vorta::prepare_problem_from_data_file(r);
         return;
     }
     const std::string path = o.source == Source::demo ? vorta::demo_case_path(o.demo) : o.file;

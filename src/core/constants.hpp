@@ -233,6 +233,94 @@ constexpr float MIN_PCTO = 0.0001f;
 constexpr int MAX_MOLECULES = 300000000;
 constexpr float MAX_MEMORY_MB = 30000.0f;
 
+// ---- Ranges of the problem data and the case files -----------------------------
+// Every value read is checked against these before anything is sized from it.
+// Lines of a text data file are short; a longer one means a binary file, which
+// may run for megabytes without a line end.
+constexpr int MAX_LINE_CHARS = 1000;
+// Coordinates [m]: a thousand kilometres either way, beyond any wind tunnel or
+// atmospheric flow, keeps every sum and product of coordinates inside single precision.
+constexpr float MAX_COORDINATE = 1.0e6f;
+// Shortest side of the working section [m]: a few molecular diameters; no gas flow is smaller.
+constexpr float MIN_SECTION_SIDE = 1.0e-9f;
+// Base cells NDIVX x NDIVY: the set-up gives at most 4 x MAX_MOLECULES / 30 (30
+// molecules a cell, divisions doubled each way), and the cell tables of so many,
+// some 400 bytes a cell, take the memory of the largest allowance.
+constexpr int MAX_BASE_CELLS = 40000000;
+// A case's working section may be this many times as long one way as the
+// other: the set-up divides the longer way into up to 2.8 x sqrt(MEMMOL / 30 x
+// this ratio) base cells, which then stay within MAX_BASE_CELLS.
+constexpr float MAX_SECTION_ELONGATION = 1.0e7f;
+// Surfaces: each carries its own layer lookup table of LAYER_STEPS entries.
+constexpr int MAX_SURFACES = 10000;
+// The point tables XSI and YSI hold the largest surface's points for every
+// surface: 10 million points take 80 MB, and many more elements than that would
+// take hours to trace through the base cells.
+constexpr int MAX_POINT_TABLE = 10000000;
+// A surface region deeper than this many times the longer side of the working
+// section covers it many times over (the set-up's depth is 7.9 base cells).
+constexpr float MAX_DEPTH_SECTIONS = 10.0f;
+// Cell layers of a surface region and its outermost layer factor: the layer
+// lookup resolves the depth in LAYER_STEPS steps, so more layers than steps, or
+// an outermost layer more than LAYER_STEPS times the innermost, cannot all be
+// found; the layer weights (NLAY - 1) x LRATIO x LAYER_STEPS then stay inside an int.
+constexpr int MAX_LAYERS = LAYER_STEPS;
+constexpr int MAX_LAYER_RATIO = LAYER_STEPS;
+// Temperatures [K] of the stream, the walls and the gas data: from the coldest
+// free-jet cores to far beyond the dissociation the gas models end with.
+constexpr float MIN_TEMPERATURE = 0.01f;
+constexpr float MAX_TEMPERATURE = 1.0e5f;
+// Speeds [m/s] of the stream and the surfaces: 100 km/s is beyond meteors and
+// re-entry; speed ratios and energies then stay inside single precision.
+constexpr float MAX_SPEED = 1.0e5f;
+// Stream number density [1/m3]: from intergalactic gas to beyond a liquid (3e28).
+constexpr float MIN_NUMBER_DENSITY = 1.0f;
+constexpr float MAX_NUMBER_DENSITY = 1.0e30f;
+// Reference time [s]: the set-up's, half the perimeter of the working section
+// over the speed, lies well inside this for every section, stream and
+// temperature of the ranges above.
+constexpr float MIN_REFERENCE_TIME = 1.0e-15f;
+constexpr float MAX_REFERENCE_TIME = 1.0e9f;
+// Output interval in reference times: the run stops at 100000 reference times,
+// so a longer interval never gives an output.
+constexpr float MAX_OUTPUT_INTERVAL = 1.0e5f;
+// Molecule moves per mean collision time: beyond this the time steps only get
+// shorter and the run slower, with nothing gained.
+constexpr int MAX_MOVES_PER_COLLISION = 1000;
+// Detailed gas data. The pair and reaction lookup tables grow with the square
+// of the species; a vibrational level takes one byte of every molecule per mode.
+constexpr int MAX_SPECIES = 100;
+constexpr int MAX_VIB_MODES = 10;
+constexpr int MAX_REACTIONS = 1000;
+// Molecular data: reference diameters [m] from a tenth of the hydrogen atom to
+// large clusters, masses [kg] from a tenth of the hydrogen atom to some 60 000 u,
+// and the viscosity-temperature exponent from hard spheres (0.5) to Maxwell molecules (1).
+constexpr float MIN_DIAMETER = 1.0e-11f;
+constexpr float MAX_DIAMETER = 1.0e-8f;
+constexpr float MIN_MOLECULAR_MASS = 1.0e-28f;
+constexpr float MAX_MOLECULAR_MASS = 1.0e-22f;
+constexpr float MIN_VISCOSITY_EXPONENT = 0.5f;
+constexpr float MAX_VISCOSITY_EXPONENT = 1.0f;
+// Rotational degrees of freedom: 2 for linear molecules, 3 for the others.
+constexpr int MAX_ROT_DOF = 3;
+// Relaxation collision numbers (rotational, and the vibrational constants C1
+// and C2): real gases need some hundreds at most.
+constexpr int MAX_COLLISION_NUMBER = 100000;
+constexpr float MAX_VIB_CONSTANT = 1.0e6f;
+// Stream fractions of the species must add up to 1 within this: fractions typed
+// to two or three digits.
+constexpr float FRACTION_SUM_TOL = 0.005f;
+// Reaction data: Gamma(dof + 2.5 - omega) of the reaction constant overflows
+// single precision beyond some 30 degrees of freedom; energies [J] of 600 eV are
+// beyond any chemical bond; temperature exponents of gas reactions lie within
+// +-3; the presets' 1e10 x pre-exponential parameters are below 1000; third-body
+// efficiencies are relative ones of order 1 to 25.
+constexpr float MAX_REACTION_DOF = 20.0f;
+constexpr float MAX_REACTION_ENERGY = 1.0e-16f;
+constexpr float MAX_TEMPERATURE_EXPONENT = 5.0f;
+constexpr float MAX_PRE_EXPONENTIAL = 1.0e10f;
+constexpr float MAX_THIRD_BODY_EFFICIENCY = 1000.0f;
+
 // ---- Physical data and factors of the physics ------------------------------
 constexpr float GAMMA_K_AIR = 1.93242e-23f;        // ratio of specific heats x k of air [J/K], as the set-up uses it
 constexpr float MASS_AIR = 4.81e-26f;              // mean molecular mass of air [kg]

@@ -5,6 +5,7 @@
 
 #include "core/constants.hpp"
 #include "core/errors.hpp"
+#include "problem/ranges.hpp"
 #include "problem/setup.hpp"
 #include "problem/text_records.hpp"
 
@@ -12,15 +13,22 @@ namespace vorta {
 
 namespace {
 
-// One side of the working section: its coordinate and its side code.
-// When `below` is given, the coordinate must exceed it (the upper limit of the section).
-void read_side(RecordReader& in, float& coord, int& code, const char* name, const char* side,
-               const float* below = nullptr, const char* below_name = "") {
-    coord = in.real(name);
-    if (below && !(coord > *below)) in.fail(std::string(name).substr(0, 4) + " must be larger than " + below_name);
-    code = in.integer(std::string("the side code at ") + side + " (1 axis, 2 plane of symmetry, 3 stream, 4 vacuum)");
+// Side k of the working section (0 minimum x, 1 maximum x, 2 minimum y, 3
+// maximum y): its coordinate and its side code. An upper limit must exceed the
+// lower one, and the whole section must suit the set-up's base cells.
+void read_side(RecordReader& in, CaseDescription& c, int k) {
+    static const char* const name[4] = {"XMIN", "XMAX", "YMIN", "YMAX"};
+    static const char* const side[4] = {"minimum x", "maximum x", "minimum y", "maximum y"};
+    float* const limit[4] = {&c.XMIN, &c.XMAX, &c.YMIN, &c.YMAX};
+    *limit[k] = in.real(std::string(name[k]) + " in m");
+    check_coordinate(in, name[k], *limit[k]);
+    if (k == 1 || k == 3) check_section_side(in, k == 1 ? 'x' : 'y', *limit[k - 1], *limit[k]);
+    if (k == 3) check_section_elongation(in, c.XMAX - c.XMIN, c.YMAX - c.YMIN);
+    int& code = c.sides[k];
+    code =
+        in.integer(std::string("the side code at ") + side[k] + " (1 axis, 2 plane of symmetry, 3 stream, 4 vacuum)");
     if (code < 1 || code > 4)
-        in.fail(std::string("the side code at ") + side + " must be 1, 2, 3 or 4, found " + std::to_string(code));
+        in.fail(std::string("the side code at ") + side[k] + " must be 1, 2, 3 or 4, found " + std::to_string(code));
 }
 
 // The directory of the running program, or empty when it cannot be found.
@@ -47,26 +55,30 @@ CaseDescription read_case(const std::string& path) {
         in.fail("the flow type must be 0 (plane) or 1 (axially symmetric), found " + std::to_string(c.flow_type));
 
     // Working section and the kinds of its four sides.
-    in.skip(2, "a label line");
-    read_side(in, c.XMIN, c.sides[0], "XMIN in m", "minimum x");
-    in.skip(3, "a label line");
-    read_side(in, c.XMAX, c.sides[1], "XMAX in m", "maximum x", &c.XMIN, "XMIN");
-    in.skip(3, "a label line");
-    read_side(in, c.YMIN, c.sides[2], "YMIN in m", "minimum y");
-    in.skip(3, "a label line");
-    read_side(in, c.YMAX, c.sides[3], "YMAX in m", "maximum y", &c.YMIN, "YMIN");
+    for (int k = 0; k < 4; ++k) {
+        in.skip(k == 0 ? 2 : 3, "a label line");
+        read_side(in, c, k);
+    }
 
     // Surfaces as segments; a segment after the first starts where the
-    // previous one ended.
+    // previous one ended. Arcs are checked here, at the line of their end, as
+    // the problem data file would check them.
     in.skip(6, "a label line");
     int nsurf = in.integer("the number of surfaces");
     if (nsurf < 0) in.fail("the number of surfaces cannot be negative");
+    in.within("the number of surfaces", nsurf, 0, MAX_SURFACES);
+    auto coordinate = [&](const std::string& name) {
+        const float v = in.real(name);
+        check_coordinate(in, name, v);
+        return v;
+    };
     for (int s = 1; s <= nsurf; ++s) {
         const std::string sn = "surface " + std::to_string(s);
         CaseSurface surf;
         in.skip(1, "a label line");
         int nseg = in.integer("the number of segments of " + sn);
         if (nseg < 1) in.fail(sn + " needs at least one segment, found " + std::to_string(nseg));
+        float xs = 0, ys = 0;  // start of the current segment
         for (int k = 1; k <= nseg; ++k) {
             const std::string gn = "segment " + std::to_string(k) + " of " + sn;
             Segment g;
@@ -77,24 +89,28 @@ CaseDescription read_case(const std::string& path) {
             in.skip(1, "a label line");
             if (g.type != 1) {
                 in.skip(1, "a label line");
-                g.xc = in.real("the arc centre x of " + gn);
+                g.xc = coordinate("the arc centre x of " + gn);
                 in.skip(1, "a label line");
-                g.yc = in.real("the arc centre y of " + gn);
+                g.yc = coordinate("the arc centre y of " + gn);
             }
             if (k == 1) {
                 in.skip(1, "a label line");
-                g.xs = in.real("the start x of " + sn);
+                g.xs = xs = coordinate("the start x of " + sn);
                 in.skip(1, "a label line");
-                g.ys = in.real("the start y of " + sn);
+                g.ys = ys = coordinate("the start y of " + sn);
             }
             in.skip(1, "a label line");
-            g.xe = in.real("the end x of " + gn);
+            g.xe = coordinate("the end x of " + gn);
             in.skip(1, "a label line");
-            g.ye = in.real("the end y of " + gn);
+            g.ye = coordinate("the end y of " + gn);
+            if (g.type != 1) check_arc_ends(in, s, k, xs, ys, g.xe, g.ye, g.xc, g.yc);
+            xs = g.xe;
+            ys = g.ye;
             surf.segments.push_back(g);
         }
         in.skip(1, "a label line");
         surf.temperature_code = in.real("the temperature code of " + sn);
+        check_temperature_code(in, sn, surf.temperature_code);
         c.surfaces.push_back(std::move(surf));
     }
 
@@ -106,21 +122,25 @@ CaseDescription read_case(const std::string& path) {
     if (c.IFDB == 1) {
         in.skip(1, "a label line");
         c.YFDB = in.real("YFDB in m");
+        check_disturbance_boundary(in, "YFDB", c.YFDB, c.YMIN, c.YMAX);
         in.skip(1, "a label line");
         c.XFDB = in.real("XFDB in m");
+        check_disturbance_boundary(in, "XFDB", c.XFDB, c.XMIN, c.XMAX);
     }
 
     // Stream.
     in.skip(1, "a label line");
     c.SND = in.real("the stream number density per m3");
-    if (!(c.SND > 0.0f)) in.fail("the stream number density must be positive");
+    check_number_density(in, c.SND);
     in.skip(1, "a label line");
     c.STMP = in.real("the stream temperature in K");
-    if (!(c.STMP > 0.0f)) in.fail("the stream temperature must be positive");
+    check_stream_temperature(in, c.STMP);
     in.skip(1, "a label line");
     c.SVX = in.real("the stream velocity in x in m/s");
+    check_speed(in, "the stream velocity in x", c.SVX);
     in.skip(1, "a label line");
     c.SVY = in.real("the stream velocity in y in m/s");
+    check_speed(in, "the stream velocity in y", c.SVY);
     return c;
 }
 

@@ -12,6 +12,7 @@
 #include "core/format.hpp"
 #include "core/numerics.hpp"
 #include "problem/gas.hpp"
+#include "problem/ranges.hpp"
 
 namespace vorta {
 
@@ -26,10 +27,16 @@ void check_case(const CaseDescription& c) {
     if (c.flow_type != 0 && c.flow_type != 1) bad("the flow type must be 0 (plane) or 1 (axially symmetric)");
     if (!(c.XMAX > c.XMIN)) bad("the working section needs XMAX > XMIN");
     if (!(c.YMAX > c.YMIN)) bad("the working section needs YMAX > YMIN");
+    if (!(section_elongation(c.XMAX - c.XMIN, c.YMAX - c.YMIN) <= MAX_SECTION_ELONGATION))
+        bad("the working section is more than " + fmt::free(MAX_SECTION_ELONGATION) +
+            " times as long one way as the other: the base cells would not fit in memory");
     for (int k = 0; k < 4; ++k)
         if (c.sides[k] < 1 || c.sides[k] > 4) bad("side codes must be 1, 2, 3 or 4");
     if (!(c.SND > 0.0f)) bad("the stream number density must be positive");
     if (!(c.STMP > 0.0f)) bad("the stream temperature must be positive");
+    if (c.surfaces.size() > static_cast<std::size_t>(MAX_SURFACES))
+        bad("there are " + std::to_string(c.surfaces.size()) + " surfaces, more than " +
+            std::to_string(MAX_SURFACES));
     for (std::size_t s = 0; s < c.surfaces.size(); ++s) {
         if (c.surfaces[s].segments.empty()) bad("surface " + std::to_string(s + 1) + " has no segments");
         for (const auto& g : c.surfaces[s].segments)
@@ -114,16 +121,24 @@ SetupEstimates estimate_run(const CaseDescription& c, const Options& opt) {
     const float CF = static_cast<float>(opt.KHCELL);
     e.depth = 7.9f * e.dx;
     e.layers = static_cast<int>(16.0f / (1.0f / CF + 1.0f) + ROUND_UP);
+    // The point tables hold the largest surface's points for every surface.
+    const int most = c.surfaces.empty() ? 0 : MAX_POINT_TABLE / static_cast<int>(c.surfaces.size());
     for (const auto& s : c.surfaces) {
         std::vector<int> n;
         int total = 1;
+        const std::string sn = "surface " + std::to_string(e.surface_points.size() + 1);
         for (std::size_t k = 0; k < s.segments.size(); ++k) {
             float points = segment_length(s, k) / e.dx + 1.0f;
             if (!(points < MAX_SEGMENT_POINTS))
-                throw Fatal("Data Error: segment " + std::to_string(k + 1) + " of surface " +
-                            std::to_string(e.surface_points.size() + 1) + " is far longer than the working section");
+                throw Fatal("Data Error: segment " + std::to_string(k + 1) + " of " + sn +
+                            " is far longer than the working section");
             n.push_back(static_cast<int>(points));
             total += n.back();
+            if (total > most)
+                throw Fatal("Data Error: " + sn + " would have more than " + std::to_string(most) +
+                            " points at one base-cell width (" + fmt::free(e.dx) + " m) apart; the point tables hold " +
+                            std::to_string(MAX_POINT_TABLE) +
+                            " points in all, as many for every surface as for the largest");
         }
         e.segment_points.push_back(std::move(n));
         e.surface_points.push_back(total);

@@ -14,8 +14,8 @@ void prepare_problem(Run& r, const CaseDescription& c) {
     read_problem_data(r);
 }
 
-void prepare_problem_from_data_file(Run& r) {
-    read_problem_data(r);
+void prepare_problem_from_data_file(Run& r, const std::string& data_path) {
+    read_problem_data(r, data_path);
     r.prob.MEMMOL = r.store.MNM;
 }
 

@@ -2,6 +2,8 @@
 // problem data file and its summary, the grid and the molecules at zero time.
 #pragma once
 
+#include <string>
+
 #include "core/run.hpp"
 #include "problem/setup.hpp"
 
@@ -10,9 +12,9 @@ namespace vorta {
 // Sizes the case, writes the problem data file "ZARND.DAT" and reads it back
 // with its summary.
 void prepare_problem(Run& r, const CaseDescription& c);
-// Reads an existing problem data file "ZARND.DAT" as it stands (no set-up);
-// its molecule capacity stands in for the memory allowance.
-void prepare_problem_from_data_file(Run& r);
+// Reads an existing problem data file as it stands (no set-up); its molecule
+// capacity stands in for the memory allowance. Messages name `data_path`.
+void prepare_problem_from_data_file(Run& r, const std::string& data_path = "ZARND.DAT");
 // Surfaces, cells and the molecules at zero time, polling the window between
 // the phases. Returns the seconds the grid took.
 double build_and_initialise(Run& r);

@@ -22,23 +22,12 @@
 
 namespace {
 
-struct Result {
-    int status;  // exit status
-    std::string out, err;
-};
-
-// Runs vorta-batch with `args` in the current directory; with a time limit
-// (seconds > 0) a run still going then is stopped (status 124). Its output is
-// caught in directory `out_dir`.
-Result batch(const std::string& args, int seconds = 0, const std::filesystem::path& out_dir = ".") {
-    const std::filesystem::path out = out_dir / "batch.out", err = out_dir / "batch.err";
-    const std::string limit = seconds > 0 ? "timeout " + std::to_string(seconds) + " " : "";
-    std::string cmd = limit + std::string(VORTA_BATCH) + " " + args + " > " + out.string() + " 2> " + err.string();
-    int rc = std::system(cmd.c_str());
-    Result r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, vorta::test::read_text(out), vorta::test::read_text(err)};
-    std::filesystem::remove(out);
-    std::filesystem::remove(err);
-    return r;
+using Result = vorta::test::BatchResult;
+// Runs vorta-batch with `args` in the current directory, stopped after `seconds`
+// (status 124); its output is caught in directory `out_dir`.
+Result batch(const std::string& args, int seconds = vorta::test::BATCH_TIME_LIMIT,
+             const std::filesystem::path& out_dir = ".") {
+    return vorta::test::run_batch(args, seconds, out_dir);
 }
 
 // Starts vorta-batch with `args` in the current directory, its output going to
@@ -516,7 +505,7 @@ TEST(BatchRun, WorkingDirectoryThatCannotBeWritten) {
     std::filesystem::create_directory("gone");
     std::filesystem::current_path("gone");
     std::filesystem::remove(dir.path() / "gone");
-    Result r = batch("--demo 1 --setup-only", 0, dir.path());
+    Result r = batch("--demo 1 --setup-only", vorta::test::BATCH_TIME_LIMIT, dir.path());
     std::filesystem::current_path(dir.path());
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(contains(r.err, "Cannot create the file VORTA.CFG.tmp (the new VORTA.CFG): No such file or directory"))

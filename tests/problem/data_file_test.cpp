@@ -423,6 +423,140 @@ TEST(DataErrors, BadFilesNameTheFileLineAndWhatWasExpected) {
     }
 }
 
+// Every value is held to the range the program can hold and the physics makes
+// sense of, at its own line; plane flow in [-1, 1] x [0, 1] unless a row says otherwise.
+TEST(DataErrors, ValuesOutsideTheirRanges) {
+    test::TempDir dir;
+    const std::string surface = "3\n0\n0 , 0\n0 , 0.1\n0 , 0.2\n";  // three listed points, lines 9-13
+    const std::string air = "0\n1\n0\n0\n1.\n4.17E-10\n273.\n0.74\n4.65E-26\n2\n5\n";  // one species, lines 18-28
+    auto species = [&](int line, const std::string& text) {  // the one-species block with line 18 + line replaced
+        std::string g;
+        std::size_t at = 0;
+        for (int k = 0; k < 11; ++k) {
+            std::size_t end = air.find('\n', at);
+            g += (k == line ? text : air.substr(at, end - at)) + "\n";
+            at = end + 1;
+        }
+        return g;
+    };
+    const std::string recombination = "0\n2\n0\n1\n0\n2\n2\n-1\n1\n1\n";  // lines 18-27; reals from 28
+    struct Case {
+        std::string DataText::*field;
+        std::string text;
+        int nsurf;
+        std::string message;
+    } cases[] = {
+        {&DataText::section, "-2e6\n1\n0\n1\n20\n10\n", 0,
+         "line 2: XMIN must lie between -1e+06 and 1e+06 m, found -2e+06"},
+        {&DataText::section, "-1\n1\n0\n1e-12\n20\n10\n", 0,
+         "line 5: the working section must be at least 1e-09 m long in y, found 1e-12 m"},
+        {&DataText::section, "-1\n1\n0\n1\n100000\n401\n", 0,
+         "line 7: the number of y divisions must lie between 1 and 400 with 100000 x divisions (the cell tables of "
+         "40000000 base cells already take the memory of the largest store), found 401"},
+        {&DataText::surfaces, "", 10001, "line 8: the number of surfaces must lie between 0 and 10000, found 10001"},
+        {&DataText::surfaces, "3\n3\n", 1,
+         "line 10: the number of segments of surface 1 must lie between 0 and 2 (each segment adds a point at "
+         "least), found 3"},
+        {&DataText::surfaces, "3\n0\n0 , 0\n0 , 2e6\n", 1,
+         "line 12: y of point 2 of surface 1 must lie between -1e+06 and 1e+06 m, found 2e+06"},
+        {&DataText::surfaces, "3\n0\n1e39 , 0\n", 1,
+         "line 11: point 1 of surface 1 is out of range, found \"1e39 , 0\" (a real number is 0 or of a size "
+         "between 1.1754944e-38 and 3.4028235e+38)"},
+        {&DataText::surfaces, surface + "-2e5\n", 1,
+         "line 14: the temperature code of surface 1 must lie between -1e+05 and 1e+05, found -2e+05"},
+        {&DataText::surfaces, surface + "300.\n2e5\n", 1,
+         "line 15: the in-plane velocity of surface 1 must lie between -1e+05 and 1e+05 m/s, found 2e+05"},
+        {&DataText::surfaces, surface + "300.\n0.\n0.\n25\n", 1,
+         "line 17: the depth of the surface region of surface 1 must lie between 0 and 20 m (10 times the longer "
+         "side of the working section), found 25"},
+        {&DataText::fdb, "2\n", 0, "line 9: the flow-disturbance boundary flag must be 0 or 1, found 2"},
+        {&DataText::fdb, "1\n1.5\n", 0, "line 10: YFDB must lie between 0 and 1 m (YMIN and YMAX), found 1.5"},
+        {&DataText::fdb, "1\n0.5\n-3\n", 0, "line 11: XFDB must lie between -1 and 1 m (XMIN and XMAX), found -3"},
+        {&DataText::stream, "0.5\n", 0,
+         "line 14: the stream number density must lie between 1 and 1e+30 per m3, found 0.5"},
+        {&DataText::stream, "1.0E20\n2e5\n", 0,
+         "line 15: the stream temperature must lie between 0.01 and 1e+05 K, found 2e+05"},
+        {&DataText::stream, "1.0E20\n300.\n500.\n-2e5\n", 0,
+         "line 17: the stream velocity in y must lie between -1e+05 and 1e+05 m/s, found -2e+05"},
+        {&DataText::stream, "1.0E20\n300.\n500.\n1e-50\n", 0,
+         "line 17: the stream velocity in y in m/s is out of range, found \"1e-50\" (a real number is 0 or of a "
+         "size between 1.1754944e-38 and 3.4028235e+38)"},
+        {&DataText::control, "1.0E5\n", 0,
+         "line 19: FNUM = 1e+05 gives 2e+15 simulated molecules in the working section at the stream density; the "
+         "store holds at most 300000000"},
+        {&DataText::control, "1.0E15\n1e-20\n", 0,
+         "line 20: the reference time must lie between 1e-15 and 1e+09 s, found 1e-20"},
+        {&DataText::control, "1.0E15\n1.0E-3\n1\n2e5\n", 0,
+         "line 22: the output interval must lie between 0 and 1e+05 reference times (the run stops at 1e+05 "
+         "reference times), found 2e+05"},
+        {&DataText::control, "1.0E15\n1.0E-3\n1\n0.2\n5\n25\n1001\n", 0,
+         "line 25: the molecule moves per mean collision time must lie between 1 and 1000, found 1001"},
+        {&DataText::gas, "0\n101\n", 0,
+         "line 19: the number of molecular species must lie between 1 and 100, found 101"},
+        {&DataText::gas, "0\n1\n11\n", 0,
+         "line 20: the maximum number of vibrational modes must lie between 0 and 10, found 11"},
+        {&DataText::gas, "0\n1\n0\n1001\n", 0,
+         "line 21: the number of chemical reactions must lie between 0 and 1000, found 1001"},
+        {&DataText::gas, "0\n2\n0\n1\n2\n", 0,
+         "line 22: the number of third-body tables must lie between 0 and 1 (one for each reaction at most), found 2"},
+        {&DataText::gas, recombination + "25.\n", 0,
+         "line 28: the number of contributing internal degrees of freedom of reaction 1 must lie between 0 and 20, "
+         "found 25"},
+        {&DataText::gas, recombination + "0.\n-1e-18\n", 0,
+         "line 29: the activation energy of reaction 1 must lie between 0 and 1e-16 J, found -1e-18"},
+        {&DataText::gas, recombination + "0.\n0.\n3.0E-34\n-8.\n", 0,
+         "line 31: the temperature exponent in the rate equation of reaction 1 must lie between -5 and 5, found -8"},
+        {&DataText::gas, recombination + "0.\n0.\n3.0E-34\n-0.5\n1.561E-18\n" + air.substr(8) + "2e3\n", 0,
+         "line 40: the stream fraction of species 2 must lie between 0 and 1, found 2000"},
+        {&DataText::gas, species(4, "0.9"), 0, "line 22: the stream fractions of the 1 species add up to 0.9, not 1"},
+        {&DataText::gas, species(5, "1e-7"), 0,
+         "line 23: the reference diameter of species 1 must lie between 1e-11 and 1e-08 m, found 1e-07"},
+        {&DataText::gas, species(6, "1e6"), 0,
+         "line 24: the reference temperature of species 1 must lie between 0.01 and 1e+05 K, found 1e+06"},
+        {&DataText::gas, species(7, "0.3"), 0,
+         "line 25: the viscosity-temperature power law of species 1 must lie between 0.5 and 1 (hard spheres to "
+         "Maxwell molecules), found 0.3"},
+        {&DataText::gas, species(8, "1e-20"), 0,
+         "line 26: the molecular mass of species 1 must lie between 1e-28 and 1e-22 kg, found 1e-20"},
+        {&DataText::gas, species(9, "4"), 0,
+         "line 27: the rotational degrees of freedom of species 1 must lie between 0 and 3, found 4"},
+        {&DataText::gas, species(10, "-1"), 0,
+         "line 28: the rotational relaxation collision number of species 1 must lie between 0 and 100000, found -1"},
+        {&DataText::gas, "0\n1\n1\n0\n1.\n4.17E-10\n273.\n0.74\n4.65E-26\n2\n5\n1\n3371.\n-9.1\n", 0,
+         "line 31: the constant C1 of mode 1 of species 1 must lie between 0 and 1e+06, found -9.1"},
+    };
+    for (const auto& k : cases) {
+        DataText t;
+        t.*k.field = k.text;
+        t.nsurf = k.nsurf;
+        const std::string e = error_of(t.str());
+        EXPECT_EQ(e, "ZARND.DAT, " + k.message) << k.text;
+    }
+}
+
+// In axially symmetric flow the molecules FNUM gives count the volume of
+// revolution, thinned beyond RWREF by the radial weight; a spinning surface is
+// held to the stream's speeds at the section's largest radius.
+TEST(DataErrors, AxiallySymmetricRanges) {
+    test::TempDir dir;
+    DataText t;
+    // pi (0.01^2) + 2 pi 0.01 (1 - 0.01) over a length of 2: 0.125 molecules at FNUM = n.
+    t.head = "1\n1\n0.01\n";
+    t.control = "1.0E20\n";
+    EXPECT_EQ(error_of(t.str()),
+              "ZARND.DAT, line 21: FNUM = 1e+20 gives 0.125 simulated molecules in the working section at the stream "
+              "density, fewer than one: the flow would hold no molecules");
+    t.control = "1.0E19\n1.0E-3\n1\n0.2\n5\n25\n3\n1000\n";
+    EXPECT_EQ(error_of(t.str()), "");
+    t = DataText{};
+    t.head = "1\n0\n";
+    t.nsurf = 1;
+    t.surfaces = "3\n0\n0 , 0\n0 , 0.1\n0 , 0.2\n300.\n0.\n2e5\n0.1\n8\n1\n";
+    EXPECT_EQ(error_of(t.str()),
+              "ZARND.DAT, line 17: the angular velocity of surface 1 must lie between -1e+05 and 1e+05 rad/s (a "
+              "surface speed of at most 1e+05 m/s within the section), found 2e+05");
+}
+
 TEST(DataErrors, BadCodesInTheGasBlock) {
     test::TempDir dir;
     DataText t;

@@ -125,6 +125,19 @@ TEST(CaseFile, BadFilesNameTheFileLineAndWhatWasExpected) {
         {with(42, "y"), "line 42: expected the arc centre y of segment 1 of surface 1 (a number), found \"y\""},
         {with(65, "2"), "line 65: the flow-disturbance boundary flag must be 0 or 1, found 2"},
         {with(71, "0."), "line 71: the stream number density must be positive"},
+        {with(71, "1e31"), "line 71: the stream number density must lie between 1 and 1e+30 per m3, found 1e+31"},
+        {with(73, "1e-3"), "line 73: the stream temperature must lie between 0.01 and 1e+05 K, found 0.001"},
+        {with(75, "1e30"), "line 75: the stream velocity in x must lie between -1e+05 and 1e+05 m/s, found 1e+30"},
+        {with(48, "-0.0101"), "line 50: Line 1 arc segment 1 ends are not on circle centered at 0 0"},
+        {with(44, "2e6"), "line 44: the start x of surface 1 must lie between -1e+06 and 1e+06 m, found 2e+06"},
+        {with(63, "1e-3"),
+         "line 63: the wall temperature of surface 1 must lie between 0.01 and 1e+05 K (codes from -1.5 to 0 give "
+         "specular reflection), found 0.001"},
+        {with(67, "0.05"), "line 67: YFDB must lie between -0.04 and 0.04 m (YMIN and YMAX), found 0.05"},
+        {with(33, "10001"), "line 33: the number of surfaces must lie between 0 and 10000, found 10001"},
+        {with(15, "1e6"),
+         "line 25: the working section, 1000000.06 m by 0.08 m, is more than 1e+07 times as long one way as the other: "
+         "the set-up's base cells would not fit in memory"},
         {joined(std::vector<std::string>(good.begin(), good.begin() + 50)),
          "CASE.DAT, line 51: the case file ends where a label line was expected"},
         {joined(std::vector<std::string>(good.begin(), good.begin() + 3)),
@@ -142,22 +155,19 @@ TEST(CaseFile, BadFilesNameTheFileLineAndWhatWasExpected) {
     }
 }
 
-TEST(CaseFile, ArcOffItsCircleIsRefusedByTheReader) {
-    // The case reader takes the arc as given; the problem data reader refuses it.
+TEST(CaseFile, ArcsFollowTheRuleOfTheProblemDataFile) {
+    // An arc end 0.05 % off the circle is taken by the case reader and by the
+    // problem data reader after the set-up; 1 % off, the case reader refuses it
+    // at the line of the end, before any problem data file is written.
     test::TempDir dir;
     auto v = lines_of(test::fixture("case_two_arcs.DAT"));
-    v[47] = "-0.0101";  // end x of segment 1: 1 % off the circle
+    v[47] = "-0.010005";  // end x of segment 1
     test::write_text("CASE.DAT", joined(v));
     vorta::Run r;
     set_up_run(r, read_case("CASE.DAT"));
-    try {
-        read_problem_data(r);
-        FAIL() << "read an arc whose ends are not on one circle";
-    } catch (const Fatal& e) {
-        EXPECT_NE(std::string(e.what()).find("Line 1 arc segment 1 ends are not on circle centered at 0 0"),
-                  std::string::npos)
-            << e.what();
-    }
+    EXPECT_NO_THROW(read_problem_data(r));
+    v[47] = "-0.0101";
+    EXPECT_EQ(case_error(joined(v)), "CASE.DAT, line 50: Line 1 arc segment 1 ends are not on circle centered at 0 0");
 }
 
 TEST(DemoCases, FoundInTheWorkingDirectoryFirst) {

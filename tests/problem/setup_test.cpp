@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <utility>
 
+#include "core/constants.hpp"
 #include "core/errors.hpp"
 #include "core/run.hpp"
 #include "problem/data_file.hpp"
@@ -368,4 +370,44 @@ TEST(SetupRun, RefusesAnImpossibleCase) {
     c.surfaces = {s};
     EXPECT_THROW(set_up_run(r, c), Fatal);
     EXPECT_FALSE(std::filesystem::exists("ZARND.DAT"));
+}
+
+// A case the readers accept but whose grid or surface points the tables could
+// not hold is refused before anything is written; the most elongated section
+// accepted still gives a grid within the base-cell limit of the problem data.
+TEST(SetupRun, RefusesWhatTheTablesCannotHold) {
+    for (auto [xlen, ylen] : {std::pair{1.0f, 1.0e-7f}, std::pair{1.0e-7f, 1.0f}}) {
+        SetupEstimates e = estimate_run(box_case(xlen, ylen, MAX_MEMORY_MB, 1.0e-9), Options{});
+        EXPECT_LE(static_cast<double>(e.NX) * e.NY, MAX_BASE_CELLS) << xlen << " x " << ylen;
+    }
+    try {
+        estimate_run(box_case(1.0f, 1.0e-8f, 100.0f, 0.01), Options{});
+        FAIL() << "a section 1e8 times as long as high was set up";
+    } catch (const Fatal& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Data Error: the working section is more than 1e+07 times as long one way as the other: the base "
+                  "cells would not fit in memory");
+    }
+
+    // Twenty surfaces share 10 million points: 500 000 each. A line of 3000 m at
+    // base cells of 1/182 m needs some 546 000.
+    CaseDescription c = box_case(1, 1, 100.0f, 0.01 * 182 / 100);
+    ASSERT_EQ(estimate_run(c, Options{}).NX, 182);
+    for (int s = 0; s < 20; ++s) {
+        CaseSurface surface;
+        surface.segments = {line_to(s == 0 ? 3000.0f : 0.5f, 0.0f)};
+        c.surfaces.push_back(surface);
+    }
+    try {
+        estimate_run(c, Options{});
+        FAIL() << "a surface of more points than the tables hold was set up";
+    } catch (const Fatal& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Data Error: surface 1 would have more than 500000 points at one "
+                                              "base-cell width (",
+                                              0),
+                  0u)
+            << e.what();
+    }
+    c.surfaces.resize(2);  // 5 million points each
+    EXPECT_EQ(estimate_run(c, Options{}).surface_points[0], 1 + static_cast<int>(3000.0f / (1.0f / 182.0f) + 1.0f));
 }

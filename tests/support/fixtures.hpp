@@ -24,4 +24,16 @@ std::string read_text(const std::filesystem::path& p);
 void write_text(const std::filesystem::path& p, const std::string& s);
 std::string fixture(const std::string& name);  // path of tests/fixtures/<name>
 
+// What a run of vorta-batch gave.
+struct BatchResult {
+    int status;  // exit status; 124 when the time limit ended the run
+    std::string out, err;
+};
+// Runs vorta-batch with `args` in the current directory, stopped after `seconds`
+// (BATCH_TIME_LIMIT unless given) so that a run that would go on for ever fails
+// instead; its output is caught in directory `out_dir`.
+inline constexpr int BATCH_TIME_LIMIT = 300;
+BatchResult run_batch(const std::string& args, int seconds = BATCH_TIME_LIMIT,
+                      const std::filesystem::path& out_dir = ".");
+
 }  // namespace vorta::test
