@@ -27,15 +27,26 @@ inline int random_index(Run& r, int count) {
     return static_cast<int>((static_cast<double>(count) - INDEX_MARGIN) * static_cast<double>(random(r)));
 }
 
+// A molecule that cannot be L's partner: L itself, or a copy of L moving with
+// exactly its velocity (a duplicate of the radial weighting or the molecule
+// scaling that no collision has yet parted from it). Such a pair would be
+// returned unused, and a copy chosen again and again as its nearest neighbour
+// would shield both from collisions, so that copies kept moving together.
+inline bool no_partner(const Store& st, int L, int M) {
+    return M == L || (st.MVEL(VEL_U, M) == st.MVEL(VEL_U, L) && st.MVEL(VEL_V, M) == st.MVEL(VEL_V, L) &&
+                      st.MVEL(VEL_W, M) == st.MVEL(VEL_W, L));
+}
+
 // Partner of molecule L, alone in sub-cell s, from the first occupied sub-cell of
-// a ring around s, visited cyclically from a random start; L when all are empty.
+// a ring around s that offers one, visited cyclically from a random start; L
+// when none does.
 template <int RING>
 int ring_partner(Run& r, int s, int L, const int (&dx)[RING + 1], const int (&dy)[RING + 1]) {
     const Store& st = r.store;
     int nsc = st.NSC;
     int M = L;
     int start = static_cast<int>((static_cast<float>(RING) - static_cast<float>(INDEX_MARGIN)) * random(r)) + 1;
-    for (int j = 0; j <= RING && M == L; ++j) {
+    for (int j = 0; j <= RING && no_partner(st, L, M); ++j) {
         int i = start + j;
         if (i > RING) i -= RING;
         int col = st.ISUBRC(SUB_COLUMN, s) + dx[i];
@@ -184,12 +195,14 @@ inline bool first_molecule(Run& r, const CellPairs& cp, bool reacting, int& k, i
     return false;
 }
 
-// Partner of molecule L, alone in sub-cell s: from the nearest occupied ring of
-// sub-cells around it, else from the whole cell.
+// Partner of molecule L, alone in sub-cell s (or only with copies of it): from
+// the nearest ring of sub-cells around it that offers one, else from the whole cell.
 int lone_partner(Run& r, const CellPairs& cp, int s, int L) {
+    const Store& st = r.store;
     int M = ring_partner<8>(r, s, L, DX8, DY8);
-    if (M == L) M = ring_partner<16>(r, s, L, DX16, DY16);
-    while (M == L) M = r.store.MREF(random_index(r, cp.count) + cp.off + 1);
+    if (no_partner(st, L, M)) M = ring_partner<16>(r, s, L, DX16, DY16);
+    for (int t = 0; t < CELL_PARTNER_DRAWS && no_partner(st, L, M); ++t)
+        M = st.MREF(random_index(r, cp.count) + cp.off + 1);
     return M;
 }
 
@@ -200,7 +213,8 @@ int lone_partner(Run& r, const CellPairs& cp, int s, int L) {
     const Store& st = r.store;
     int M = L;
     if (cp.nsc <= 1) {
-        for (int t = 0; t < CELL_PARTNER_DRAWS && M == L; ++t) M = st.MREF(random_index(r, cp.count) + cp.off + 1);
+        for (int t = 0; t < CELL_PARTNER_DRAWS && no_partner(st, L, M); ++t)
+            M = st.MREF(random_index(r, cp.count) + cp.off + 1);
         return M;
     }
     int s = st.IPS(SUBCELL, k - cp.off);
@@ -208,6 +222,7 @@ int lone_partner(Run& r, const CellPairs& cp, int s, int L) {
     if (cs < 2) return lone_partner(r, cp, s, L);
     for (int t = 0; t < SUBCELL_PARTNER_DRAWS && M == L; ++t)
         M = st.IPS(MOLECULE, st.IPS(SORTED_SLOT, random_index(r, cs) + st.ISCH(SUB_START, s) + 1));
+    if (M != L && no_partner(st, L, M)) return lone_partner(r, cp, s, L);  // a copy of L
     return M;
 }
 

@@ -164,10 +164,11 @@ TEST(Collide, MeanMoleculeNumberOfThePairCount) {
     }
 }
 
-// Three molecules in a cell of 14 x 14 sub-cells: A and B are neighbours with the
-// same velocity (a pair of them never collides), C is far away. One selection per
-// trial: only when C is drawn first (1 in 3) does its empty neighbourhood send the
-// search to the whole cell, and only then is there a collision.
+// Three molecules in a cell of 14 x 14 sub-cells: A and B are neighbours at rest
+// relative to each other (a pair of them never collides), C is far away. One
+// selection per trial: only when C is drawn first (1 in 3) does its empty
+// neighbourhood send the search to the whole cell, and only then is there a
+// collision.
 TEST(Collide, PartnerComesFromTheNearestRingElseTheWholeCell) {
     for (int gap : {1, 2}) {  // B in the 8-ring, then in the 16-ring
         vorta::Run r;
@@ -187,10 +188,13 @@ TEST(Collide, PartnerComesFromTheNearestRingElseTheWholeCell) {
                 s.MPOS(POS_X, N) = pos[N - 1][0];
                 s.MPOS(POS_Y, N) = pos[N - 1][1];
             }
+            // A and B nearly at rest relative to each other (a selection of the
+            // two is returned unused), but not exact copies, which are no partners.
             for (int k = 1; k <= 3; ++k) {
                 s.MVEL(k, 1) = s.MVEL(k, 2) = 100.0f * k;
                 s.MVEL(k, 3) = -200.0f * k;
             }
+            s.MVEL(VEL_U, 2) += 1.0e-4f;
             double before = r.sums.CNCOL(1), sep = r.sums.CSEP(1);
             r.clock.TFLOW += r.clock.DTM;
             force_one_selection(r, 1);
@@ -205,6 +209,37 @@ TEST(Collide, PartnerComesFromTheNearestRingElseTheWholeCell) {
         double expect = trials / 3.0, sd = std::sqrt(trials * (1.0 / 3.0) * (2.0 / 3.0));
         EXPECT_NEAR(collisions, expect, 5 * sd) << "gap " << gap;
     }
+}
+
+// An exact copy of a molecule (a duplicate that no collision has parted from it)
+// is no partner: A and its copy share a sub-cell, C lies in the next ring, and
+// every selection pairs C with A or the copy, where a pair of A and its copy
+// would be returned unused again and again and shield both from collisions.
+TEST(Collide, ACopyIsNoPartner) {
+    vorta::Run r;
+    test::BoxSpec b;
+    b.per_cell = 3;
+    b.ratio = 0.015f;  // NSC = INT(sqrt(3 / 0.015)) = 14
+    test::make_box(r, b);
+    test::set_step(r, 1.0e-6f);
+    Store& s = r.store;
+    const float h = b.dx / 14.0f;
+    const int trials = 300;
+    int collisions = 0;
+    for (int t = 0; t < trials; ++t) {
+        for (int N = 1; N <= 2; ++N) {
+            s.MPOS(POS_X, N) = 0.5f * h, s.MPOS(POS_Y, N) = 0.5f * h;
+            for (int k = 1; k <= 3; ++k) s.MVEL(k, N) = 100.0f * k;
+        }
+        s.MPOS(POS_X, 3) = 1.5f * h, s.MPOS(POS_Y, 3) = 1.5f * h;
+        for (int k = 1; k <= 3; ++k) s.MVEL(k, 3) = -200.0f * k;
+        const double before = r.sums.CNCOL(1);
+        r.clock.TFLOW += r.clock.DTM;
+        force_one_selection(r, 1);
+        collide(r);
+        if (r.sums.CNCOL(1) > before) ++collisions;
+    }
+    EXPECT_EQ(collisions, trials);
 }
 
 TEST(Collide, LoneMoleculeWithEmptyRingsTakesAPartnerFromTheWholeCell) {
