@@ -6,8 +6,9 @@
 namespace vorta {
 
 // Adds the stream molecules that have crossed the stream sides since the last
-// entry, up to the flow time, each where it would be now; the next entry falls
-// due one entry interval later.
+// entry (TNXENT - TENT), up to the flow time, each where it would be now. The
+// time loop calls it at every step; TNXENT then stands one entry interval
+// after the flow time.
 void enter(Run& r);
 
 }  // namespace vorta

@@ -41,10 +41,11 @@ StepReport time_step(Run& r) {
         r.kit->log_message("Flowfield and surface displays will commence at time   " + fmt::general(c.DTOUT, 12, 6));
 
     // Every schedule comparison is strict and made after the increment, so an
-    // event due exactly at the new flow time waits for the next step. A step
-    // that samples enters the stream too, so that the sample holds every
-    // molecule that has crossed a stream side up to its time.
-    if (c.TNXENT < c.TFLOW || c.TNXSMP < c.TFLOW) enter(r);
+    // event due exactly at the new flow time waits for the next step. The stream
+    // enters at every step, each molecule where it would be now, so that the
+    // cells along a stream side hold the stream density at every step and every
+    // sample, not only just after an entry.
+    enter(r);
     move_molecules(r);
     collide(r);
     if (c.TNXSMP < c.TFLOW) {

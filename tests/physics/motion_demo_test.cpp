@@ -39,7 +39,7 @@ TEST(LongMotionDemos, InitialiseAndMoveWithoutCollisions) {
         }
         for (int s = 1; s <= steps; ++s) {
             r.clock.TFLOW += r.clock.DTM;
-            if (r.clock.TNXENT < r.clock.TFLOW) enter(r);
+            enter(r);
             move_molecules(r);
         }
         EXPECT_EQ(index_fault(r), "") << "demo " << k;

@@ -31,7 +31,7 @@ constexpr float STMP = 300.0f;
 void step(vorta::Run& r) {
     Clock& c = r.clock;
     c.TFLOW += c.DTM;
-    if (c.TNXENT < c.TFLOW || c.TNXSMP < c.TFLOW) enter(r);
+    enter(r);
     move_molecules(r);
 }
 
