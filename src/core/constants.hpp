@@ -134,6 +134,11 @@ constexpr int LOST_MOVES_FLOOR = 1000;
 constexpr double LOST_MOVES_SHARE = 0.5;
 
 
+// An element whose x extent is below this [m] is a disc or annulus at constant
+// x: the quadratic of a cone degenerates for it.
+constexpr float RADIAL_ELEMENT_LIMIT = 1.0e-6f;
+
+
 // ---- Named tolerances: collisions, sampling and results ---------------------
 // A random index INT((n - INDEX_MARGIN) R) of 0..n-1: the margin keeps the product
 // below n for any draw R below 1, whatever its rounding.

@@ -85,6 +85,18 @@ void copy_molecule(Store& s, int MAXVIB, int from, int to) {
 
 }  // namespace
 
+void buffer_molecule(Store& s, int nvib, int N, int k) {
+    for_each_buffer_table(s, nvib, [&](auto& m, auto& b, int rows) {
+        for (int q = 1; q <= rows; ++q) molecule_entry(b, q, k) = molecule_entry(m, q, N);
+    });
+}
+
+void release_buffered(Store& s, int nvib, int k, int N) {
+    for_each_buffer_table(s, nvib, [&](auto& m, auto& b, int rows) {
+        for (int q = 1; q <= rows; ++q) molecule_entry(m, q, N) = molecule_entry(b, q, k);
+    });
+}
+
 void remove_molecule(Run& r, int& N, int C) {
     Store& s = r.store;
     remove_from_cell(r, C, N);

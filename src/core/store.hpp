@@ -47,6 +47,20 @@ void for_each_molecule_table(S& s, int nvib, Visit&& visit) {
     visit(s.MVIB, nvib);
 }
 
+// The per-molecule tables of the store beside the delay buffer's, which hold
+// the same rows: visit(store table, buffer table, rows) for each pair.
+template <class Visit>
+void for_each_buffer_table(Store& s, int nvib, Visit&& visit) {
+    visit(s.MPOS, s.BPOS, 2);
+    visit(s.MVEL, s.BVEL, s.NVEL);
+    visit(s.MIND, s.BIND, s.NIND);
+    visit(s.MTIM, s.BTIM, 1);
+    visit(s.MVIB, s.BVIB, nvib);
+}
+// Copies molecule N into slot k of the delay buffer, and back into molecule N.
+void buffer_molecule(Store& s, int nvib, int N, int k);
+void release_buffered(Store& s, int nvib, int k, int N);
+
 // Row k of molecule n in a per-molecule table (a table of one row ignores k).
 template <class T>
 inline T& molecule_entry(Table<T, 1>& t, int, int n) { return t(n); }

@@ -272,17 +272,21 @@ void initialise(Run& r) {
     r.results.NHIST = 2;
     r.display.NOUTF = 1;
 
-    // Delay buffer of the radial weighting with steady-flow sampling; it starts empty.
+    // Delay buffer of the radial weighting with steady-flow sampling. It starts
+    // full of copies of random molecules, so that every duplicate from the first
+    // on releases one: a buffer filled by the first requests would hold that
+    // many molecules out of the flow for the whole run.
     s.NBUF = 0;
     if (p.IRWF == 1 && p.ISTEADY == 1) {
         s.MBUF = std::max(100, s.MNM / 250);
         allocate_or_stop("PROGRAM COULD NOT ALLOCATE DELAY BUFFER MOLECULES", [&] {
-            s.BPOS.resize(2, s.MBUF);
-            s.BVEL.resize(s.NVEL, s.MBUF);
-            s.BTIM.resize(s.MBUF);
-            s.BIND.resize(s.NIND, s.MBUF);
-            if (g.MAXVIB > 0) s.BVIB.resize(g.MAXVIB, s.MBUF);
+            for_each_buffer_table(s, g.MAXVIB, [&](auto&, auto& b, int rows) { size_molecule_table(b, rows, s.MBUF); });
         });
+        if (s.NMOL > s.MBUF) {
+            for (int k = 1; k <= s.MBUF; ++k)
+                buffer_molecule(s, g.MAXVIB, std::max(1, static_cast<int>(random(r) * static_cast<float>(s.NMOL))), k);
+            s.NBUF = s.MBUF;
+        }
     }
 
     // Sub-cell work arrays of the collisions.

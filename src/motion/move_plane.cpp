@@ -10,13 +10,11 @@
 #include "grid/surfaces.hpp"
 #include "motion/move.hpp"
 #include "motion/reflect.hpp"
+#include "motion/sub_step.hpp"
 
 namespace vorta {
 
 namespace {
-
-// How a sub-step ends: the molecule moved on (perhaps into another cell), or left the store.
-enum class Outcome { moved, removed };
 
 // Nearest element of a candidate list that the sub-step meets from the flow
 // side: the fraction of the sub-step at which it is met, and the element (0: none).
@@ -35,23 +33,6 @@ inline void test_element(const Run& r, int s, float x0, float y0, float dx, floa
         h.best = f;
         h.element = s;
     }
-}
-
-// Moves the molecule into the cell of finder result e; a molecule that lies in
-// no cell is lost and replaced (false).
-inline bool cell_update(Run& r, int& N, int C, int e) {
-    if (e < 1) {
-        substitute_lost(r, N, C);
-        return false;
-    }
-    int Cn = r.grid.ICELL(FLOW_CELL, e);
-    if (Cn == 0) Cn = C;
-    if (Cn != C) {
-        r.store.MIND(CELL, N) = Cn;
-        remove_from_cell(r, C, N);
-        add_to_cell(r, Cn, N);
-    }
-    return true;
 }
 
 // The path of one sub-step and the time it hands back.
@@ -118,14 +99,6 @@ inline void put_at(Store& s, int N, float x, float y) {
     s.MPOS(POS_Y, N) = y;
 }
 
-// A molecule leaving the flow (through an open side, or into a base cell cut off
-// by the flow-disturbance boundary) is removed and counted.
-inline Outcome leave_flow(Run& r, int& N, int C) {
-    remove_molecule(r, N, C);
-    r.clock.CEXIT += 1.0;
-    return Outcome::removed;
-}
-
 // Sides: a molecule leaving through an open side is removed (false); one
 // reflected by a plane of symmetry ends the sub-step at the reflection point
 // and keeps the rest of the sub-step's time.
@@ -155,40 +128,17 @@ inline Outcome finish_at_sides(Run& r, int& N, int C, SubStep& m, bool same_base
 // Surface test within one base cell: the nearest element that the sub-step
 // meets from the flow side, among those crossing the base cell of (negative) code.
 inline Hit nearest_hit_in_base_cell(const Run& r, const SubStep& m, int code) {
-    const Grid& gr = r.grid;
     Hit h;
-    int n = -code, first = gr.ISFB(CROSSINGS_START, n);
-    for (int k = 1; k <= gr.ISFB(CROSSINGS, n); ++k)
-        test_element(r, gr.ISFE(first + k), m.x0, m.y0, m.dx, m.dy, m.u, m.v, h);
+    for_each_element_of_base_cell(r, code, [&](int s) { test_element(r, s, m.x0, m.y0, m.dx, m.dy, m.u, m.v, h); });
     return h;
 }
 
 // Surface test across base cells: the nearest element met among those crossing
-// the two (or four) base cells the sub-step touches, each element tested once
-// (ICHECK lists those already tested).
+// the two (or four) base cells the sub-step touches, each element tested once.
 inline Hit nearest_hit_across_base_cells(Run& r, const SubStep& m, int code) {
-    Grid& gr = r.grid;
     Hit h;
-    const BaseCell cells[4] = {m.b0, m.b1, {m.b0.i, m.b1.j}, {m.b1.i, m.b0.j}};
-    const int ncells = (m.b0.i != m.b1.i && m.b0.j != m.b1.j) ? 4 : 2;
-    int lowest = code;
-    for (int k = 1; k < ncells; ++k) lowest = std::min(lowest, gr.IBASE(BASE_CODE, cells[k].j, cells[k].i));
-    if (lowest >= 1) return h;  // every base cell clear of the surfaces
-    int nchk = 0;
-    const int cap = static_cast<int>(gr.ICHECK.size());
-    for (int k = 0; k < ncells; ++k) {
-        int ck = gr.IBASE(BASE_CODE, cells[k].j, cells[k].i);
-        if (ck >= 0) continue;
-        int n = -ck, first = gr.ISFB(CROSSINGS_START, n);
-        for (int q = 1; q <= gr.ISFB(CROSSINGS, n); ++q) {
-            int el = gr.ISFE(first + q);
-            bool seen = false;
-            for (int p = 1; p <= nchk && !seen; ++p) seen = gr.ICHECK(p) == el;
-            if (seen) continue;
-            if (nchk < cap) gr.ICHECK(++nchk) = el;
-            test_element(r, el, m.x0, m.y0, m.dx, m.dy, m.u, m.v, h);
-        }
-    }
+    for_each_element_across_base_cells(r, m.b0, m.b1, code,
+                                       [&](int s) { test_element(r, s, m.x0, m.y0, m.dx, m.dy, m.u, m.v, h); });
     return h;
 }
 
@@ -384,24 +334,26 @@ void sweep(Run& r, Move move) {
     }
 }
 
-void require_plane(const Run& r) {
-    if (r.prob.IAXI == 1) throw Fatal("Axially symmetric flow is not yet available in this version");
-}
-
-// The plane move as a type of its own, so that the sub-step loops call it
-// directly rather than through a function pointer.
+// The plane and the axially symmetric moves as types of their own, so that the
+// sub-step loops call them directly rather than through a function pointer; the
+// flow type is chosen once, outside the loops.
 constexpr auto plane_move = [](Run& r, int& N, int& C, float& T) { move_plane(r, N, C, T); };
+constexpr auto axi_move = [](Run& r, int& N, int& C, float& T) { move_axi(r, N, C, T); };
 
 }  // namespace
 
 void advance_molecule(Run& r, int& N, int& C, float T) {
-    require_plane(r);
-    advance(r, N, C, T, plane_move);
+    if (r.prob.IAXI == 1)
+        advance(r, N, C, T, axi_move);
+    else
+        advance(r, N, C, T, plane_move);
 }
 
 void move_molecules(Run& r) {
-    require_plane(r);
-    sweep(r, plane_move);
+    if (r.prob.IAXI == 1)
+        sweep(r, axi_move);
+    else
+        sweep(r, plane_move);
 }
 
 }  // namespace vorta

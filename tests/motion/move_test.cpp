@@ -265,12 +265,6 @@ TEST(MoveMoleculesDeathTest, EndlessSubstitutionStopsTheRun) {
         "\\(0\\.[0-9]+, 0\\.[0-9]+\\), in base cell \\([1-4], [1-4]\\), which the flow cannot reach");
 }
 
-TEST(MoveMolecules, AxiallySymmetricFlowIsRefusedForNow) {
-    vorta::Run r = box({2, 2, 2, 2});
-    r.prob.IAXI = 1;
-    EXPECT_THROW(move_molecules(r), Fatal);
-}
-
 namespace {
 
 // A square body |x|, |y| <= 0.25 (flow outside) in the section [-1, 1]^2 of

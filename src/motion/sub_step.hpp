@@ -1,0 +1,79 @@
+// Pieces that the plane and the axially symmetric sub-steps share: the outcome
+// of a sub-step, the cell update after it, removal at the boundary and the
+// candidate surface elements of the base cells a sub-step touches. Inline: the
+// sub-step is the innermost loop of the program.
+#pragma once
+
+#include <algorithm>
+
+#include "core/store.hpp"
+#include "grid/find_cell.hpp"
+
+namespace vorta {
+
+// How a sub-step ends: the molecule moved on (perhaps into another cell), or left the store.
+enum class Outcome { moved, removed };
+
+// Moves the molecule into the cell of finder result e; a molecule that lies in
+// no cell is lost and replaced (false).
+inline bool cell_update(Run& r, int& N, int C, int e) {
+    if (e < 1) {
+        substitute_lost(r, N, C);
+        return false;
+    }
+    int Cn = r.grid.ICELL(FLOW_CELL, e);
+    if (Cn == 0) Cn = C;
+    if (Cn != C) {
+        r.store.MIND(CELL, N) = Cn;
+        remove_from_cell(r, C, N);
+        add_to_cell(r, Cn, N);
+    }
+    return true;
+}
+
+// A molecule leaving the flow (through an open side, or into a base cell cut off
+// by the flow-disturbance boundary) is removed and counted.
+inline Outcome leave_flow(Run& r, int& N, int C) {
+    remove_molecule(r, N, C);
+    r.clock.CEXIT += 1.0;
+    return Outcome::removed;
+}
+
+// Calls test(element) for every surface element crossing the base cell of
+// (negative) code.
+template <class Test>
+inline void for_each_element_of_base_cell(const Run& r, int code, Test&& test) {
+    const Grid& gr = r.grid;
+    const int n = -code, first = gr.ISFB(CROSSINGS_START, n);
+    for (int k = 1; k <= gr.ISFB(CROSSINGS, n); ++k) test(gr.ISFE(first + k));
+}
+
+// Calls test(element) once for every surface element crossing the two (or four)
+// base cells that a sub-step from base cell b0 (of code) to b1 touches; ICHECK
+// lists the elements already tested.
+template <class Test>
+inline void for_each_element_across_base_cells(Run& r, BaseCell b0, BaseCell b1, int code, Test&& test) {
+    Grid& gr = r.grid;
+    const BaseCell cells[4] = {b0, b1, {b0.i, b1.j}, {b1.i, b0.j}};
+    const int ncells = (b0.i != b1.i && b0.j != b1.j) ? 4 : 2;
+    int lowest = code;
+    for (int k = 1; k < ncells; ++k) lowest = std::min(lowest, gr.IBASE(BASE_CODE, cells[k].j, cells[k].i));
+    if (lowest >= 1) return;  // every base cell clear of the surfaces
+    int nchk = 0;
+    const int cap = static_cast<int>(gr.ICHECK.size());
+    for (int k = 0; k < ncells; ++k) {
+        const int ck = gr.IBASE(BASE_CODE, cells[k].j, cells[k].i);
+        if (ck >= 0) continue;
+        const int n = -ck, first = gr.ISFB(CROSSINGS_START, n);
+        for (int q = 1; q <= gr.ISFB(CROSSINGS, n); ++q) {
+            const int el = gr.ISFE(first + q);
+            bool seen = false;
+            for (int p = 1; p <= nchk && !seen; ++p) seen = gr.ICHECK(p) == el;
+            if (seen) continue;
+            if (nchk < cap) gr.ICHECK(++nchk) = el;
+            test(el);
+        }
+    }
+}
+
+}  // namespace vorta
