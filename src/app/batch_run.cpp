@@ -25,6 +25,7 @@ namespace {
 // it used and the forces it averaged) and partly after it.
 struct Progress {
     double time = 0, moves = 0, collisions = 0, reflections = 0, sep_ratio = 0;
+    double reactions = -1;  // reactions since the start (< 0: the gas has none)
     int molecules = 0, substitutions = 0, samples = 0;
     std::vector<double> drag;
 };
@@ -48,6 +49,7 @@ std::string progress_line(const Progress& p, int iaxi) {
       << count(p.moves) << "  collisions " << count(p.collisions) << "  reflections " << count(p.reflections)
       << "  substitutions " << p.substitutions << "  worst sep/mfp "
       << fmt::general(p.sep_ratio, 10, 3) << "  samples " << p.samples;
+    if (p.reactions >= 0) s << "  reactions " << count(p.reactions);
     for (std::size_t i = 0; i < p.drag.size(); ++i)
         s << "  drag " << i + 1 << ' ' << fmt::general(p.drag[i], 12, 5) << (iaxi == 1 ? " N" : " N/m");
     return s.str();
@@ -59,6 +61,7 @@ std::string csv_row(const Progress& p) {
     s << p.time << ',' << p.molecules << ',' << count(p.moves) << ',' << count(p.collisions) << ','
       << count(p.reflections) << ',' << p.substitutions << ',' << p.sep_ratio << ','
       << p.samples;
+    if (p.reactions >= 0) s << ',' << count(p.reactions);
     for (double d : p.drag) s << ',' << d;
     return s.str();
 }
@@ -143,6 +146,7 @@ StopReason run_batch(Run& r, const BatchLimits& lim) {
         csv.open(lim.csv, std::ios::trunc);
         if (!csv) throw Fatal("Cannot create the CSV file " + lim.csv + ": " + system_reason(errno));
         std::string header = "time,molecules,moves,collisions,reflections,substitutions,worst_sep_ratio,samples";
+        if (r.gas.NREAC > 0) header += ",reactions";
         for (int s = 1; s <= r.prob.NSURF; ++s) header += ",drag_" + std::to_string(s);
         write_csv_line(csv, lim.csv, header);
     }
@@ -176,6 +180,7 @@ StopReason run_batch(Run& r, const BatchLimits& lim) {
             p.reflections = c.CREFL;
             p.substitutions = c.NSUBS;
             p.sep_ratio = c.WCSMFP;
+            if (r.gas.NREAC > 0) p.reactions = c.CREAC;
             for (int s = 1; s <= r.prob.NSURF; ++s) p.drag[static_cast<std::size_t>(s - 1)] = r.results.DRAG(s);
             r.kit->text(0, 0, progress_line(p, r.prob.IAXI));
             r.kit->end_line();

@@ -174,6 +174,7 @@ bool react(Run& r, int C, int& L, int& M, int& Ls, int& Ms, float& cr2, float& c
     }
     const int N = g.RLIST(j, Ls, Ms);
     r.sums.RCOUNT(N) += 1.0;
+    r.clock.CREAC += 1.0;
     E += g.RDATA(REAC_ENERGY, N);
 
     // The new species: molecule A's products go to whichever of L and M was A.

@@ -366,6 +366,7 @@ struct Clock {
     double CREFL = 0;   // surface reflections
     double CENTER = 0;  // molecules entered
     double CEXIT = 0;   // molecules removed at sides
+    double CREAC = 0;   // chemical reactions
     int NSUBS = 0;      // round-off substitutions
     int LOSTC = 0;      // flow cell of the molecule substituted last (0: none yet)
     float LOSTX = 0, LOSTY = 0;  // where that molecule was lost [m]

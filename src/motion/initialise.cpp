@@ -213,7 +213,7 @@ void initialise(Run& r) {
         st.ENTC.resize(3, g.NSPEC, 4);
         r.sums.CPAIR.resize(g.NSPEC, g.NSPEC);
     });
-    clk.CCOLL = clk.CMOVE = clk.CREFL = clk.CENTER = clk.CEXIT = 0.0;
+    clk.CCOLL = clk.CMOVE = clk.CREFL = clk.CENTER = clk.CEXIT = clk.CREAC = 0.0;
     clk.NSUBS = 0;
 
     // Stream, collision pairs, reaction constants, collision frequencies.

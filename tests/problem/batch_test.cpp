@@ -372,6 +372,36 @@ TEST(BatchRun, OutputsProgressLinesCsvAndPlotFiles) {
     EXPECT_EQ(ff.rfind("VARIABLES = \"X\",\"Y\",\"ND\",", 0), 0u) << ff.substr(0, 200);
 }
 
+// The axially symmetric demonstration and the reacting case run: the drag of
+// the body of revolution is a force, that of the plane cylinder a force per
+// metre; the reacting case counts its reactions in the progress line and the
+// CSV column after the samples.
+TEST(BatchRun, AxiallySymmetricAndReactingCases) {
+    vorta::test::TempDir dir;
+    Result r = batch("--demo 3 --outputs 1");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines = lines_starting(r.out, "time ");
+    ASSERT_EQ(lines.size(), 1u) << r.out;
+    EXPECT_TRUE(contains(lines[0], " N")) << lines[0];
+    EXPECT_FALSE(contains(lines[0], "N/m")) << lines[0];
+    EXPECT_FALSE(contains(lines[0], "reactions")) << lines[0];
+
+    r = batch("--case " + std::string(VORTA_SOURCE_DIR) + "/data/VOREACT.DAT --outputs 2 --csv progress.csv");
+    ASSERT_EQ(r.status, 0) << r.err;
+    lines = lines_starting(r.out, "time ");
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    EXPECT_TRUE(contains(lines[1], "  reactions ")) << lines[1];
+    EXPECT_TRUE(contains(lines[1], "N/m")) << lines[1];
+    const std::string csv = vorta::test::read_text("progress.csv");
+    EXPECT_EQ(csv.substr(0, csv.find('\n')),
+              "time,molecules,moves,collisions,reflections,substitutions,worst_sep_ratio,samples,reactions,drag_1");
+    const auto rows = csv_rows(csv);
+    ASSERT_EQ(rows.size(), 2u);
+    const std::string reactions = lines[1].substr(lines[1].find("  reactions ") + 12);
+    EXPECT_EQ(reactions.substr(0, reactions.find(' ')), rows[1][8]);
+    EXPECT_GT(std::stod(rows[1][8]), std::stod(rows[0][8]));
+}
+
 // --time stops at the first step at or after the given flow time (here between
 // the first two outputs, so one progress line); the plot files are left out on
 // request and do not change the run; another generator start gives another run.
