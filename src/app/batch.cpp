@@ -21,13 +21,14 @@
 #include "grid/cells.hpp"
 #include "problem/setup.hpp"
 #include "run/new_run.hpp"
+#include "run/restart.hpp"
 #include "run/steering.hpp"
 
 namespace {
 
 // What the command line asks for.
 struct BatchOptions {
-    enum class Source { none, demo, case_file, data_file };
+    enum class Source { none, demo, case_file, data_file, restart };
     Source source = Source::none;  // where the case comes from
     int demo = 0;                  // demonstration case 1..5
     std::string file;              // case file or problem data file
@@ -47,6 +48,7 @@ struct UsageError : std::runtime_error {
 void print_help(std::ostream& o) {
     o << "usage: vorta-batch (--demo N | --case FILE | --data FILE) [--setup-only]\n"
          "                   [--outputs K] [--time T] [--no-plot-files] [--csv FILE] [--seed X]\n"
+         "       vorta-batch --continue [--outputs K] [--time T] [--no-plot-files] [--csv FILE]\n"
          "       vorta-batch --help | --version\n"
          "\n"
          "Runs a case in the current working directory without a window. The options\n"
@@ -59,8 +61,11 @@ void print_help(std::ostream& o) {
          "  --data FILE    an existing problem data file: copied to ZARND.DAT and read\n"
          "                 without the set-up (detailed gas data, the argon, hard-sphere\n"
          "                 and nitrogen presets, unsteady sampling)\n"
+         "  --continue     continue the run of the working directory from its restart\n"
+         "                 files (ZARNP.RES, ZARNM.RES, ZARNV.RES), written at the end of\n"
+         "                 the set-up and after every output\n"
          "  --setup-only   stop after the set-up, the grid and the initialisation\n"
-         "  --outputs K    stop after K output intervals\n"
+         "  --outputs K    stop after K output intervals (of this run or continuation)\n"
          "  --time T       stop when the flow time reaches T seconds\n"
          "                 (default: stop when the flow has been steady for 10 output\n"
          "                 intervals since it became steady and since the last sample\n"
@@ -107,7 +112,7 @@ BatchOptions parse_arguments(int argc, char** argv) {
     };
     auto set_source = [&](BatchOptions::Source s, const std::string& opt) {
         if (o.source != BatchOptions::Source::none)
-            throw UsageError("only one of --demo, --case and --data may be given (" + opt + ")");
+            throw UsageError("only one of --demo, --case, --data and --continue may be given (" + opt + ")");
         o.source = s;
     };
     for (int i = 1; i < argc; ++i) {
@@ -129,6 +134,8 @@ BatchOptions parse_arguments(int argc, char** argv) {
         } else if (a == "--data") {
             set_source(BatchOptions::Source::data_file, a);
             o.file = value(i, a);
+        } else if (a == "--continue") {
+            set_source(BatchOptions::Source::restart, a);
         } else if (a == "--setup-only") {
             o.setup_only = true;
         } else if (a == "--outputs") {
@@ -151,7 +158,11 @@ BatchOptions parse_arguments(int argc, char** argv) {
         }
     }
     if (!o.help && !o.version && o.source == BatchOptions::Source::none)
-        throw UsageError("give one of --demo N, --case FILE or --data FILE");
+        throw UsageError("give one of --demo N, --case FILE, --data FILE or --continue");
+    if (o.source == BatchOptions::Source::restart && o.setup_only)
+        throw UsageError("--setup-only sets up a new run; a continued run has been set up");
+    if (o.source == BatchOptions::Source::restart && o.seed > 0)
+        throw UsageError("--seed starts a new run's generator; a continued run's comes from its restart files");
     return o;
 }
 
@@ -228,11 +239,21 @@ int main(int argc, char** argv) {
             if (!probe)
                 throw vorta::Fatal("Cannot create the CSV file " + opt.limits.csv + ": " + vorta::system_reason(errno));
         }
-        if (opt.seed > 0) run.rng.x = opt.seed;
-        run_setup_chain(run, opt);
-        vorta::poll_close(run);
-        run.display.ITECP = opt.plot_files ? 2 : 1;
-        build_and_report(run);
+        if (opt.source == BatchOptions::Source::restart) {
+            // The whole run state from the newest complete set of restart files.
+            const vorta::RestartSet set = vorta::read_restart(run);
+            run.kit = &kit;
+            run.display.ITECP = opt.plot_files ? 2 : 1;
+            std::cout << "Continuing the run at flow time " << vorta::fmt::general(run.clock.TFLOW, 13, 6)
+                      << " s, after output " << run.clock.NOUT << ", from the restart files of set " << set.serial
+                      << (set.previous ? " (the newest set was incomplete)" : "") << std::endl;
+        } else {
+            if (opt.seed > 0) run.rng.x = opt.seed;
+            run_setup_chain(run, opt);
+            vorta::poll_close(run);
+            run.display.ITECP = opt.plot_files ? 2 : 1;
+            build_and_report(run);
+        }
         if (!opt.setup_only) {
             std::cout << vorta::expected_stop(run, opt.limits) << std::endl;
             if (vorta::run_batch(run, opt.limits) == vorta::StopReason::interrupted) status = 130;

@@ -337,4 +337,15 @@ constexpr double SQRT_8_3PI = 0.92132;             // sqrt(8 / (3 pi)): mean the
 constexpr double DEG_PER_RAD = 180.0 / 3.1415927;  // degrees per radian
 constexpr double TWO_BY_BOLTZD = 2.0 / BOLTZD;     // 2/k [K/J]: temperature of an energy per two degrees of freedom
 
+// ---- Restart files ----------------------------------------------------------
+// An open of a restart file that fails for a reason that may pass (a file held
+// for a moment by another program) is tried this many times, this many
+// milliseconds apart, before the failure is reported: two seconds in all.
+constexpr int RESTART_OPEN_ATTEMPTS = 20;
+constexpr int RESTART_OPEN_PAUSE_MS = 100;
+// No size of a restart record exceeds this: the largest store and grid the
+// program accepts stay far below it, and a damaged record of sizes above it is
+// refused before anything is allocated.
+constexpr int RESTART_SIZE_LIMIT = 2000000000;
+
 }  // namespace vorta

@@ -377,6 +377,7 @@ struct Clock {
     float WCSMFP = 0;   // worst mean collision separation / mean free path
     int IWMODE = 1;     // windowed-mode flag
     int NOUT = 0;       // outputs so far
+    int NRESTART = 0;   // serial number of the last set of restart files written or read
 };
 
 // Rows of the sampling sums.
@@ -467,6 +468,14 @@ struct Results {
 };
 
 // Choices of the run-time panels.
+// A choice of a run-time panel: its value, and the value at the last poll, so
+// that a change can be seen.
+struct PanelChoice {
+    int value;
+    int previous;
+    explicit PanelChoice(int v = 1) : value(v), previous(v) {}
+};
+
 struct Display {
     int ITECP = 2;        // plot files: 2 written, 1 not
     int IDUNITS = 1;      // display units: 1 SI, 2 US, 3 non-dimensional
@@ -475,8 +484,22 @@ struct Display {
     float REFIN = 0.0f;   // reference length or area as entered
     int NOUTF = 1;        // number of the next output file
     int NSTRM = 0;        // streamline start points
-    int IFSURF = 1;       // surface of the force panel
-    int IPSPEC = 1;       // species of the point panel
+    Table<float, 1> XSTRM = Table<float, 1>(50);  // (50) streamline start points [m]
+    Table<float, 1> YSTRM = Table<float, 1>(50);
+    int STRMCLEAR = 0;    // the streamline clearing switch of the flow property panel
+    PanelChoice IFPROP{13};   // flow property (13: pressure)
+    PanelChoice IFSCALE{1};   // flow scale: 1 linear, 2 logarithmic
+    PanelChoice IFSPEC{1};    // species of the flow display
+    PanelChoice ICMAP{1};     // colour map mode 1..3
+    PanelChoice ISSURF{1};    // surface of the surface display
+    PanelChoice ISPROP{2};    // surface property (2: pressure)
+    PanelChoice ISSCALE{1};   // surface scale: 1 linear, 2 logarithmic
+    PanelChoice ISSPEC{1};    // species of the surface display
+    PanelChoice IHCOMP{2};    // heat transfer: 1 net only, 2 incident, reflected and net
+    PanelChoice IFSURF{1};    // surface of the force panel
+    PanelChoice IPSPEC{1};    // species of the point panel
+    PanelChoice IRTYPE{1};    // reaction type of the log panel
+    PanelChoice IBGND{1};     // background: 1 black, 2 white
 };
 
 struct Run {

@@ -6,6 +6,7 @@
 #include "grid/cells.hpp"
 #include "motion/initialise.hpp"
 #include "problem/data_file.hpp"
+#include "run/restart.hpp"
 
 namespace vorta {
 
@@ -26,6 +27,7 @@ double build_and_initialise(Run& r) {
     poll_close(r);
     initialise(r);
     poll_close(r);
+    write_restart(r);
     return grid_seconds;
 }
 

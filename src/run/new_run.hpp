@@ -16,7 +16,7 @@ void prepare_problem(Run& r, const CaseDescription& c);
 // capacity stands in for the memory allowance. Messages name `data_path`.
 void prepare_problem_from_data_file(Run& r, const std::string& data_path = "ZARND.DAT");
 // Surfaces, cells and the molecules at zero time, polling the window between
-// the phases. Returns the seconds the grid took.
+// the phases, and the first set of restart files. Returns the seconds the grid took.
 double build_and_initialise(Run& r);
 
 }  // namespace vorta

@@ -9,6 +9,7 @@
 #include "motion/enter.hpp"
 #include "motion/move.hpp"
 #include "run/forces.hpp"
+#include "run/restart.hpp"
 #include "run/steering.hpp"
 
 namespace vorta {
@@ -57,6 +58,7 @@ StepReport time_step(Run& r) {
         if (c.TNXOUT < c.TFLOW) {
             record_output_figures(r);
             output_results(r);
+            write_restart(r);
             rep.output = true;
         }
     }

@@ -13,7 +13,8 @@ struct StepReport {
 };
 
 // One step of the time loop: advance the flow time by DTM, poll the window,
-// enter stream molecules, move, collide, and sample and output when due.
+// enter stream molecules, move, collide, and sample and output when due; an
+// output writes the restart files.
 // A front end calls it repeatedly and may show the run between calls.
 StepReport time_step(Run& r);
 

@@ -372,6 +372,31 @@ TEST(BatchRun, OutputsProgressLinesCsvAndPlotFiles) {
     EXPECT_EQ(ff.rfind("VARIABLES = \"X\",\"Y\",\"ND\",", 0), 0u) << ff.substr(0, 200);
 }
 
+// --continue goes on from the restart files of the working directory with the
+// run's own options; without restart files it says so; it takes no set-up and
+// no generator start of its own.
+TEST(BatchRun, ContinueFromTheRestartFiles) {
+    vorta::test::TempDir dir;
+    Result r = batch("--continue");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.err, "Cannot continue the run: The restart file ZARNP.RES is missing")) << r.err;
+    for (const char* args : {"--continue --seed 0.5", "--continue --setup-only", "--continue --demo 1"}) {
+        r = batch(args);
+        EXPECT_EQ(r.status, 2) << args;
+    }
+    r = batch("--demo 1 --outputs 1 --no-plot-files");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string first = lines_starting(r.out, "time ").at(0);
+    r = batch("--continue --outputs 2 --csv more.csv");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "Continuing the run at flow time")) << r.out;
+    const std::vector<std::string> lines = lines_starting(r.out, "time ");
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    EXPECT_GT(std::stod(lines[0].substr(5)), std::stod(first.substr(5)));
+    EXPECT_EQ(csv_rows(vorta::test::read_text("more.csv")).size(), 2u);
+    EXPECT_TRUE(std::filesystem::exists("ZARNFF.TEC"));
+}
+
 // The axially symmetric demonstration and the reacting case run: the drag of
 // the body of revolution is a force, that of the plane cylinder a force per
 // metre; the reacting case counts its reactions in the progress line and the
