@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (box) fuzz::fault("an options file taken as it stands gave the box " + box->text);
         const float sum = o.PCTO2 + o.PCTN2 + o.PCTO;
         if (o.IUNITS < 1 || o.IUNITS > 2 || !(o.PCTO2 >= 0 && o.PCTN2 >= 0 && o.PCTO >= 0) ||
-            !(std::fabs(sum - 100.0f) <= PERCENT_SUM_TOL) || o.KHCELL < 1)
+            !(std::fabs(sum - 100.0f) <= PERCENT_SUM_TOL) || o.KHCELL < 1 || o.KHCELL > MAX_KHCELL)
             fuzz::fault("options out of their ranges were taken: " + describe(o));
     } else {
         if (!same(o, Options{})) fuzz::fault("a refused options file gave " + describe(o) + ", not the defaults");
