@@ -271,6 +271,9 @@ constexpr float MAX_DEPTH_SECTIONS = 10.0f;
 // found; the layer weights (NLAY - 1) x LRATIO x LAYER_STEPS then stay inside an int.
 constexpr int MAX_LAYERS = LAYER_STEPS;
 constexpr int MAX_LAYER_RATIO = LAYER_STEPS;
+// The divisor of the height of the surface cells (options file): the set-up
+// writes it as the outermost layer factor of every surface.
+constexpr int MAX_KHCELL = MAX_LAYER_RATIO;
 // Temperatures [K] of the stream, the walls and the gas data: from the coldest
 // free-jet cores to far beyond the dissociation the gas models end with.
 constexpr float MIN_TEMPERATURE = 0.01f;

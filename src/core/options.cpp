@@ -56,7 +56,8 @@ std::string parse(std::istream& in, Options& o) {
     const std::string expected[5] = {
         "the units, 1 (metric) or 2 (US engineering)", "the percentage of O2 (a number of at least 0)",
         "the percentage of N2 (a number of at least 0)", "the percentage of O (a number of at least 0)",
-        "the divisor of the height of the surface cells (a whole number of at least 1)"};
+        "the divisor of the height of the surface cells (a whole number from 1 to " + std::to_string(MAX_KHCELL) +
+            ")"};
     Options v;
     float* pct[3] = {&v.PCTO2, &v.PCTN2, &v.PCTO};
     for (std::size_t k = 0; k < 5; ++k) {
@@ -65,7 +66,7 @@ std::string parse(std::istream& in, Options& o) {
                    " was expected.";
         const std::string& t = tok[k].text;
         bool ok = k == 0   ? to_int(t, v.IUNITS) && v.IUNITS >= 1 && v.IUNITS <= 2
-                  : k == 4 ? to_int(t, v.KHCELL) && v.KHCELL >= 1
+                  : k == 4 ? to_int(t, v.KHCELL) && v.KHCELL >= 1 && v.KHCELL <= MAX_KHCELL
                            : to_real(t, *pct[k - 1]) && *pct[k - 1] >= 0.0f;
         if (!ok) return "Line " + std::to_string(tok[k].line) + ": expected " + expected[k] + ", found \"" + t + "\".";
     }

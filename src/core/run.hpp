@@ -22,7 +22,7 @@ struct Options {
     float PCTO2 = 20.0f;  // percentage of molecular oxygen in the air presets
     float PCTN2 = 80.0f;  // percentage of molecular nitrogen in the air presets
     float PCTO = 0.0f;    // percentage of atomic oxygen in the air presets
-    int KHCELL = 1;       // divisor of the height of the surface cells (>= 1)
+    int KHCELL = 1;       // divisor of the height of the surface cells (1..MAX_KHCELL)
 };
 
 // Rows of the species and pair tables.

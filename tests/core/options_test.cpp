@@ -41,6 +41,7 @@ TEST(OptionsFile, UnreadableFilesGiveDefaultsWrittenBackAsOneLine) {
         const char* name;
         const char* contents;  // null: no file
         const char* reason;    // the end of the warning; null: no warning
+        const char* fixture = nullptr;  // the file is this one of tests/fixtures instead
     };
     const Case cases[] = {
         {"missing", nullptr, nullptr},
@@ -51,7 +52,7 @@ TEST(OptionsFile, UnreadableFilesGiveDefaultsWrittenBackAsOneLine) {
         {"garbage", "units metric\n",
          "Line 1: expected the units, 1 (metric) or 2 (US engineering), found \"units\"."},
         {"real where an integer belongs", "1 20.0 80.0 0.0 2.5\n",
-         "Line 1: expected the divisor of the height of the surface cells (a whole number of at least 1), "
+         "Line 1: expected the divisor of the height of the surface cells (a whole number from 1 to 1000), "
          "found \"2.5\"."},
         {"real units", "2.0 20.0 80.0 0.0 1\n", "found \"2.0\"."},
         {"trailing letters", "1 20.0 80.0 0.0 2x\n", "found \"2x\"."},
@@ -69,11 +70,14 @@ TEST(OptionsFile, UnreadableFilesGiveDefaultsWrittenBackAsOneLine) {
          "The percentages of O2, N2 and O add up to 95, not 100."},
         {"percentages over 100", "1 21.0 79.0 0.5 1\n",
          "The percentages of O2, N2 and O add up to 100.5, not 100."},
+        // The set-up writes the divisor as every surface's outermost layer factor.
+        {"divisor beyond the layer factors", nullptr, "found \"9020\".", "options_divisor_9020.CFG"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::TempDir dir;
         if (c.contents) test::write_text("VORTA.CFG", c.contents);
+        if (c.fixture) test::write_text("VORTA.CFG", test::read_text(test::fixture(c.fixture)));
         Options o;
         o.IUNITS = 2;
         o.KHCELL = 7;
@@ -110,6 +114,7 @@ TEST(OptionsFile, ValidFilesAreReadAndLeftAlone) {
         {"1\n25.\n75.0E0\n0.0D0\n+4\n", {1, 25.0f, 75.0f, 0.0f, 4}},      // one value a line
         {"2 2.1e1 7.9e1 0 1 extra words\n", {2, 21.0f, 79.0f, 0.0f, 1}},  // rest not read
         {"1 20.9 78.1 0.9 1\n", {1, 20.9f, 78.1f, 0.9f, 1}},               // 99.9: rounded to one decimal
+        {"1 20 80 0 1000\n", {1, 20.0f, 80.0f, 0.0f, 1000}},               // the largest divisor
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.contents);
