@@ -97,6 +97,17 @@ void build_and_step(Run& r) {
 
     // The set-up chain, then time steps up to a few outputs.
     build_and_initialise(r);
+    run_steps(r);
+}
+
+void continue_steps(Run& r) {
+    if (r.grid.NCELL > MAX_RUN_BASE_CELLS + MAX_RUN_LAYER_CELLS || r.store.MNM > MAX_RUN_STORE ||
+        r.geom.NSEL > MAX_RUN_ELEMENTS)
+        throw TooLarge{};
+    run_steps(r);
+}
+
+void run_steps(Run& r) {
     int outputs = 0;
     for (long long moves = 0; moves < MAX_RUN_MOVES && outputs < RUN_OUTPUTS; moves += r.store.NMOL + 1) {
         const StepReport step = time_step(r);

@@ -84,4 +84,11 @@ bool accepted(F&& f) {
 // refusals throw Fatal.
 void build_and_step(Run& r);
 
+// A continued run: a few time steps as above, when the restored grid and
+// store are within the caps (TooLarge otherwise).
+void continue_steps(Run& r);
+
+// Time steps up to RUN_OUTPUTS outputs or MAX_RUN_MOVES molecule moves.
+void run_steps(Run& r);
+
 }  // namespace vorta::fuzz

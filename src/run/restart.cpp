@@ -17,6 +17,7 @@
 #include "core/constants.hpp"
 #include "core/errors.hpp"
 #include "core/files.hpp"
+#include "core/format.hpp"
 #include "core/store.hpp"
 
 namespace vorta {
@@ -44,7 +45,7 @@ struct Frame {
     double generator;        // state of the random number generator
     double reactions;        // reactions since the start
 };
-static_assert(sizeof(Frame) == 64, "the frame is 64 bytes without padding");
+static_assert(sizeof(Frame) == sizeof(RestartFrame), "the frame is 64 bytes without padding");
 
 std::uint64_t checksum(const unsigned char* p, std::size_t n) {
     std::uint64_t h = 14695981039346656037ull;
@@ -350,7 +351,7 @@ int open_retrying(const std::string& path, int flags, mode_t mode = 0644) {
 }
 
 // Writes a whole file under its temporary name and syncs it to the disk.
-void write_synced(const std::string& path, const Frame& f, const std::vector<unsigned char>& record) {
+void write_synced(const std::string& path, const RestartFrame& f, const std::vector<unsigned char>& record) {
     const int fd = open_retrying(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
     if (fd < 0) throw Fatal("Cannot create the restart file " + path + ": " + reason(errno));
     auto put = [&](const void* p, std::size_t n) {
@@ -367,7 +368,7 @@ void write_synced(const std::string& path, const Frame& f, const std::vector<uns
             c += w, n -= static_cast<std::size_t>(w);
         }
     };
-    put(&f, sizeof f);
+    put(f.data(), f.size());
     put(record.data(), record.size());
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
         const int err = errno;
@@ -461,6 +462,23 @@ long long newest_serial() {
 
 }  // namespace
 
+RestartFrame restart_frame(int kind, long long serial, const std::vector<unsigned char>& record, double generator,
+                           double reactions) {
+    Frame f{};
+    std::memcpy(f.magic, MAGIC, sizeof MAGIC);
+    f.byte_order = ORDER_MARK;
+    f.version = FORMAT_VERSION;
+    f.kind = static_cast<std::uint32_t>(kind);
+    f.serial = static_cast<std::uint64_t>(serial);
+    f.length = record.size();
+    f.checksum = checksum(record.data(), record.size());
+    f.generator = generator;
+    f.reactions = reactions;
+    RestartFrame bytes;
+    std::memcpy(bytes.data(), &f, sizeof f);
+    return bytes;
+}
+
 void write_restart(Run& r) {
     // The three records.
     Sizes z = sizes_of(r);
@@ -485,19 +503,9 @@ void write_restart(Run& r) {
     r.clock.NRESTART = static_cast<int>(serial);
 
     // Every file of the set under its temporary name, synced to the disk.
-    for (int k = 0; k < 3; ++k) {
-        Frame f{};
-        std::memcpy(f.magic, MAGIC, sizeof MAGIC);
-        f.byte_order = ORDER_MARK;
-        f.version = FORMAT_VERSION;
-        f.kind = static_cast<std::uint32_t>(k + 1);
-        f.serial = static_cast<std::uint64_t>(serial);
-        f.length = records[k].size();
-        f.checksum = checksum(records[k].data(), records[k].size());
-        f.generator = r.rng.x;
-        f.reactions = r.clock.CREAC;
-        write_synced(RESTART_FILES[k] + std::string(".tmp"), f, records[k]);
-    }
+    for (int k = 0; k < 3; ++k)
+        write_synced(RESTART_FILES[k] + std::string(".tmp"),
+                     restart_frame(k + 1, serial, records[k], r.rng.x, r.clock.CREAC), records[k]);
 
     // In place, file by file: each present file becomes the previous set's,
     // then the new one takes its name. At every instant a complete set exists.
@@ -597,7 +605,13 @@ RestartSet read_restart(Run& r) {
             restored.gas.NSPEC = z[Z_NSPEC], restored.gas.MAXVIB = z[Z_MAXVIB];
             if (restored.gas.MAXVIB == 0) restored.gas.NVIBM.resize(restored.gas.NSPEC);
             restored.stream.SNU.resize(restored.gas.NSPEC);
-            restored.rng.x = file[2]->frame.generator;
+            // The frame's last items lie outside the checksum: a damaged one
+            // would make every random number of the continued run wrong.
+            const double x = file[2]->frame.generator, reactions = file[2]->frame.reactions;
+            if (!(x >= 0.0 && x < 1.0) || !(reactions >= 0.0 && reactions < 1e300))
+                throw Fatal("The restart file " + path[2] + " is damaged: its frame holds the generator state " +
+                            fmt::free(x) + " and the reaction count " + fmt::free(reactions));
+            restored.rng.x = x;
             restored.clock.CREAC = file[2]->frame.reactions;
             restored.clock.NRESTART = static_cast<int>(std::max(newest_serial(), serial));
             r = std::move(restored);

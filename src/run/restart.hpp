@@ -13,7 +13,9 @@
 // the one before it), and the reader takes the newest complete set.
 #pragma once
 
+#include <array>
 #include <string>
+#include <vector>
 
 #include "core/run.hpp"
 
@@ -32,6 +34,13 @@ struct RestartSet {
 // in the working directory. Throws Fatal naming the file and what is wrong
 // when no complete, sound set exists; nothing on disk is changed.
 RestartSet read_restart(Run& r);
+
+// The frame that goes before a record in its restart file: kind 1 (sizes),
+// 2 (molecules) or 3 (everything else), the set's serial number, the record's
+// length and checksum, the generator's state and the reaction count.
+using RestartFrame = std::array<unsigned char, 64>;
+RestartFrame restart_frame(int kind, long long serial, const std::vector<unsigned char>& record, double generator,
+                           double reactions);
 
 // The three file names and the suffix of the previous set's files.
 inline const char* const RESTART_FILES[3] = {"ZARNP.RES", "ZARNM.RES", "ZARNV.RES"};
