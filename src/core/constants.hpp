@@ -80,6 +80,15 @@ constexpr double WEDGE_CHORD_ANGLE = 3.14159265358979 / 72.0;
 // Where a wedge meets another region at equal depth (a curve), the boundary is
 // found at CONTEST_CURVE_STEPS + 1 directions across the wedge and drawn as chords.
 constexpr int CONTEST_CURVE_STEPS = 16;
+// Along each of those directions the crossing of equal depth is bracketed in
+// CONTEST_SCAN_STEPS steps out to the full depth, then halved CONTEST_HALVINGS
+// times: to 2^-48 of a step, far below the corner lattice.
+constexpr int CONTEST_SCAN_STEPS = 32;
+constexpr int CONTEST_HALVINGS = 48;
+// Two cut lines whose unit normals have a cross product below OUTLINE_PARALLEL
+// are parallel (one line when they also pass within a tenth of GTOL), and two
+// strips whose depth gradients differ by less than this fraction meet along no line.
+constexpr double OUTLINE_PARALLEL = 1.0e-7;
 // Outline corners are held on a lattice of (XLEN + YLEN) / 2^OUTLINE_LATTICE_BITS
 // (a few nanometres in a metre-sized section, far below GTOL), so that the
 // pieces of a cell meet at identical corners and can be merged exactly.

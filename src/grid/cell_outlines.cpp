@@ -198,7 +198,7 @@ void wedge_group(const Run& r, int k, Groups& G) {
     };
 
     // The sector as a polygon about its arc, and its slices.
-    const double reach = outer / std::cos(0.5 * step) * (1.0 + 1e-6);
+    const double reach = outer / std::cos(0.5 * step) * (1.0 + DEPTH_SLACK);
     Poly sector{P};
     for (int m = 0; m <= chords; ++m) sector.push_back(at(reach, m));
     const int reg = static_cast<int>(G.regions.size());
@@ -261,7 +261,7 @@ std::vector<Cut> contest_cuts(const Run& r, const Groups& G, int k1, int k2) {
         const double A = coef(k1, LINE_A) - coef(k2, LINE_A), B = coef(k1, LINE_B) - coef(k2, LINE_B);
         const double scale = std::hypot(coef(k1, LINE_A), coef(k1, LINE_B)) + std::hypot(coef(k2, LINE_A), coef(k2, LINE_B));
         Cut L;
-        if (std::hypot(A, B) > 1e-9 * scale && unit_line(A, B, coef(k1, LINE_C) - coef(k2, LINE_C), L)) {
+        if (std::hypot(A, B) > OUTLINE_PARALLEL * scale && unit_line(A, B, coef(k1, LINE_C) - coef(k2, LINE_C), L)) {
             L.conditions = {{r1, r2}};
             out.push_back(L);
         }
@@ -279,14 +279,13 @@ std::vector<Cut> contest_cuts(const Run& r, const Groups& G, int k1, int k2) {
         const Pt u{std::cos(th), std::sin(th)};
         auto gap = [&](double rad) { return depth_fraction(r, o, {P.x + rad * u.x, P.y + rad * u.y}) - rad / D; };
         // The first change of sign along the ray, then bisection.
-        constexpr int SCAN = 32, HALVINGS = 48;
         double lo = 0, glo = gap(0);
         bool found = false;
-        for (int q = 1; q <= SCAN && !found; ++q) {
-            const double hi = reach * q / SCAN, ghi = gap(hi);
+        for (int q = 1; q <= CONTEST_SCAN_STEPS && !found; ++q) {
+            const double hi = reach * q / CONTEST_SCAN_STEPS, ghi = gap(hi);
             if ((glo > 0) != (ghi > 0)) {
                 double a = lo, b = hi;
-                for (int h = 0; h < HALVINGS; ++h) {
+                for (int h = 0; h < CONTEST_HALVINGS; ++h) {
                     const double mid = 0.5 * (a + b);
                     if ((gap(mid) > 0) == (glo > 0))
                         a = mid;
@@ -316,7 +315,7 @@ void add_cut(std::vector<Cut>& cuts, const Cut& L, Pt pc, double tol) {
     const double dl = L.a * pc.x + L.b * pc.y + L.c;
     for (Cut& K : cuts) {
         const double cross = K.a * L.b - K.b * L.a, dot = K.a * L.a + K.b * L.b;
-        if (std::fabs(cross) > 1e-7) continue;
+        if (std::fabs(cross) > OUTLINE_PARALLEL) continue;
         const double dk = K.a * pc.x + K.b * pc.y + K.c;
         if (std::fabs(dk - (dot > 0 ? dl : -dl)) < tol) {
             K.conditions.insert(K.conditions.end(), L.conditions.begin(), L.conditions.end());

@@ -3,17 +3,14 @@
 // rule gives, as the set-up measured it with its lattice of located samples.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 #include "core/constants.hpp"
 #include "core/kit.hpp"
 #include "grid/cell_outlines.hpp"
-#include "grid/cells.hpp"
 #include "grid/grid_fixtures.hpp"
-#include "problem/data_file.hpp"
-#include "problem/setup.hpp"
 #include "support/fixtures.hpp"
 
 namespace vorta {
@@ -43,12 +40,7 @@ TEST(CellOutlines, FillTheFlowRegionAndFollowTheLocatedCells) {
         vorta::Run r;
         RecordingKit kit;
         r.kit = &kit;
-        {
-            test::TempDir dir;
-            set_up_run(r, read_case(demo_case_path(k)));
-            read_problem_data(r);
-        }
-        build_grid(r);
+        test::set_up_demo_grid(r, k);
         const bool axi = r.prob.IAXI == 1;
         const Geometry& g = r.geom;
         const CellOutlines o = cell_outlines(r);

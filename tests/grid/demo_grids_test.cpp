@@ -10,8 +10,6 @@
 #include "core/kit.hpp"
 #include "grid/cells.hpp"
 #include "grid/grid_fixtures.hpp"
-#include "problem/data_file.hpp"
-#include "problem/setup.hpp"
 #include "support/fixtures.hpp"
 
 namespace vorta {
@@ -22,13 +20,7 @@ TEST(DemoGrids, TotalFlowVolumesAgreeWithTheExactVolumes) {
         vorta::Run r;
         RecordingKit kit;
         r.kit = &kit;
-        {
-            test::TempDir dir;
-            const CaseDescription c = read_case(demo_case_path(k));
-            set_up_run(r, c);
-            read_problem_data(r);
-        }
-        build_grid(r);
+        test::set_up_demo_grid(r, k);
         const Problem& p = r.prob;
         const Geometry& g = r.geom;
         const bool axi = p.IAXI == 1;
