@@ -36,6 +36,7 @@ struct BatchOptions {
     bool help = false;             // print the options and stop
     bool version = false;          // print the version and stop
     bool plot_files = true;        // write the plot files at every output
+    bool vtk_files = false;        // write the VTK files at every output
     double seed = 0;               // start of the random number generator (0: its own start)
     vorta::BatchLimits limits;     // when the time loop stops, and the CSV file
 };
@@ -47,8 +48,10 @@ struct UsageError : std::runtime_error {
 
 void print_help(std::ostream& o) {
     o << "usage: vorta-batch (--demo N | --case FILE | --data FILE) [--setup-only]\n"
-         "                   [--outputs K] [--time T] [--no-plot-files] [--csv FILE] [--seed X]\n"
-         "       vorta-batch --continue [--outputs K] [--time T] [--no-plot-files] [--csv FILE]\n"
+         "                   [--outputs K] [--time T] [--no-plot-files] [--vtk] [--csv FILE]\n"
+         "                   [--seed X]\n"
+         "       vorta-batch --continue [--outputs K] [--time T] [--no-plot-files] [--vtk]\n"
+         "                   [--csv FILE]\n"
          "       vorta-batch --help | --version\n"
          "\n"
          "Runs a case in the current working directory without a window. The options\n"
@@ -71,6 +74,10 @@ void print_help(std::ostream& o) {
          "                 intervals since it became steady and since the last sample\n"
          "                 reset, or at the time limit of the problem data)\n"
          "  --no-plot-files  write no plot files (ZARNSU.TEC, ZARNFF.TEC, AS/AF####.TEC)\n"
+         "  --vtk          write the results for ParaView too, at every output: the\n"
+         "                 flowfield cells ZARNFF.vtu and the surfaces ZARNSU.vtp, or\n"
+         "                 with unsteady sampling AF####.vtu, AS####.vtp and the\n"
+         "                 collections ZARNFF.pvd and ZARNSU.pvd over the outputs\n"
          "  --csv FILE     write the progress figures, one row per output\n"
          "  --seed X       start the random number generator at X (0 < X < 1)\n"
          "  --help         this text\n"
@@ -148,6 +155,8 @@ BatchOptions parse_arguments(int argc, char** argv) {
             if (!(o.limits.time > 0)) throw UsageError("--time needs a flow time above zero in seconds");
         } else if (a == "--no-plot-files") {
             o.plot_files = false;
+        } else if (a == "--vtk") {
+            o.vtk_files = true;
         } else if (a == "--csv") {
             o.limits.csv = value(i, a);
         } else if (a == "--seed") {
@@ -244,6 +253,7 @@ int main(int argc, char** argv) {
             const vorta::RestartSet set = vorta::read_restart(run);
             run.kit = &kit;
             run.display.ITECP = opt.plot_files ? 2 : 1;
+            run.display.IVTK = opt.vtk_files ? 2 : 1;
             std::cout << "Continuing the run at flow time " << vorta::fmt::general(run.clock.TFLOW, 13, 6)
                       << " s, after output " << run.clock.NOUT << ", from the restart files of set " << set.serial
                       << (set.previous ? " (the newest set was incomplete)" : "") << std::endl;
@@ -252,6 +262,7 @@ int main(int argc, char** argv) {
             run_setup_chain(run, opt);
             vorta::poll_close(run);
             run.display.ITECP = opt.plot_files ? 2 : 1;
+            run.display.IVTK = opt.vtk_files ? 2 : 1;
             build_and_report(run);
         }
         if (!opt.setup_only) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "collide/vtk_files.hpp"
 #include "core/constants.hpp"
 #include "core/files.hpp"
 #include "core/format.hpp"
@@ -351,6 +352,7 @@ void compute_results(Run& r) {
         if (!res.IC(C)) written -= 1;
     }
     if (write) write_file_atomically(ff, [&](std::ostream& out) { flowfield_file(r, written, out); });
+    if (r.display.IVTK == 2) write_vtk_files(r);
 }
 
 }  // namespace vorta

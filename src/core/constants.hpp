@@ -72,6 +72,34 @@ constexpr float REGION_CONTACT_GTOLS = 10.0f;
 // this many cells, elements or surface groups: milliseconds of work between two
 // polls, however large the grid.
 constexpr int SETUP_POLL_INTERVAL = 1000;
+// Cell outlines for the plot files. The arcs of a wedge's layers are drawn as
+// chords over at most WEDGE_CHORD_ANGLE of the wedge (2.5 degrees: the arc
+// bulges 2.4e-4 of its radius beyond a chord), their corners placed so that
+// each layer keeps its area.
+constexpr double WEDGE_CHORD_ANGLE = 3.14159265358979 / 72.0;
+// Where a wedge meets another region at equal depth (a curve), the boundary is
+// found at CONTEST_CURVE_STEPS + 1 directions across the wedge and drawn as chords.
+constexpr int CONTEST_CURVE_STEPS = 16;
+// Along each of those directions the crossing of equal depth is bracketed in
+// CONTEST_SCAN_STEPS steps out to the full depth, then halved CONTEST_HALVINGS
+// times: to 2^-48 of a step, far below the corner lattice.
+constexpr int CONTEST_SCAN_STEPS = 32;
+constexpr int CONTEST_HALVINGS = 48;
+// Two cut lines whose unit normals have a cross product below OUTLINE_PARALLEL
+// are parallel (one line when they also pass within a tenth of GTOL), and two
+// strips whose depth gradients differ by less than this fraction meet along no line.
+constexpr double OUTLINE_PARALLEL = 1.0e-7;
+// Outline corners are held on a lattice of (XLEN + YLEN) / 2^OUTLINE_LATTICE_BITS
+// (a few nanometres in a metre-sized section, far below GTOL), so that the
+// pieces of a cell meet at identical corners and can be merged exactly.
+constexpr int OUTLINE_LATTICE_BITS = 28;
+// A corner within OUTLINE_ON_EDGE lattice steps of a side of another piece of
+// the same cell lies on that side: the rounding of two corners to the lattice.
+constexpr double OUTLINE_ON_EDGE = 2.0;
+// An outline corner within OUTLINE_STRAIGHT x GTOL of the side joining its
+// neighbours is dropped: the location rule is uncertain to GTOL, and such
+// near-straight corners defeat the triangulation of polygons in plot tools.
+constexpr double OUTLINE_STRAIGHT = 1.0;
 
 
 // ---- Named tolerances: molecule motion --------------------------------------

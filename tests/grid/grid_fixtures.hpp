@@ -157,4 +157,75 @@ inline void annulus_problem(Run& r, float x0, float x1, float r0, float r1, int 
     add_surface(r, rectangle_points(x0, x1, r0, r1, nper));
 }
 
+constexpr double PI_D = 3.14159265358979;
+
+// The region that surface s shuts off from the flow, as a polygon traversed
+// anticlockwise: the surface itself (flow on its right, so the region on its
+// left), closed for an open surface by the working-section boundary, followed
+// anticlockwise from its last point back to its first.
+inline std::vector<Pt> shut_off_polygon(const Run& r, int s) {
+    const Problem& p = r.prob;
+    const Geometry& g = r.geom;
+    std::vector<Pt> poly;
+    for (int q = 1; q <= p.NPTS(s); ++q) {
+        const int gp = g.ISURF(POINTS_BEFORE, s) + q;
+        poly.push_back({g.XPT(gp), g.YPT(gp)});
+    }
+    if (g.ISURF(CLOSED, s) == 1) return poly;
+    // Position along the boundary, anticlockwise from the lower left corner.
+    const double X = g.XLEN, Y = g.YLEN, per = 2 * (X + Y);
+    auto along = [&](Pt a) {
+        const double t = g.GTOL;
+        if (std::fabs(a.y - p.YMIN) < t && a.x < p.XMAX - t) return static_cast<double>(a.x - p.XMIN);
+        if (std::fabs(a.x - p.XMAX) < t && a.y < p.YMAX - t) return X + (a.y - p.YMIN);
+        if (std::fabs(a.y - p.YMAX) < t && a.x > p.XMIN + t) return X + Y + (p.XMAX - a.x);
+        return 2 * X + Y + (p.YMAX - a.y);
+    };
+    const Pt corners[4] = {{p.XMAX, p.YMIN}, {p.XMAX, p.YMAX}, {p.XMIN, p.YMAX}, {p.XMIN, p.YMIN}};
+    const double corner_t[4] = {X, X + Y, 2 * X + Y, per};
+    const double t1 = along(poly.back());
+    double t2 = along(poly.front());
+    if (t2 < t1) t2 += per;
+    for (int lap = 0; lap < 2; ++lap)
+        for (int c = 0; c < 4; ++c) {
+            const double tc = corner_t[c] + lap * per;
+            if (tc > t1 && tc < t2) poly.push_back(corners[c]);
+        }
+    poly.push_back(poly.front());
+    return poly;
+}
+
+// Area and first moment about the axis (integral of y dA) of a closed polygon.
+inline void polygon_moments(const std::vector<Pt>& poly, double& area, double& ymom) {
+    area = ymom = 0;
+    for (std::size_t k = 0; k + 1 < poly.size(); ++k) {
+        const double cr = static_cast<double>(poly[k].x) * poly[k + 1].y - static_cast<double>(poly[k + 1].x) * poly[k].y;
+        area += 0.5 * cr;
+        ymom += cr * (static_cast<double>(poly[k].y) + poly[k + 1].y) / 6.0;
+    }
+}
+
+// Volume of the flow region of a set-up grid: the working section less what
+// the surfaces shut off, per metre of width in plane flow.
+inline double exact_flow_volume(const Run& r) {
+    const Problem& p = r.prob;
+    const Geometry& g = r.geom;
+    const bool axi = p.IAXI == 1;
+    double v = axi ? PI_D * (static_cast<double>(p.YMAX) * p.YMAX - static_cast<double>(p.YMIN) * p.YMIN) * g.XLEN
+                   : static_cast<double>(g.XLEN) * g.YLEN;
+    for (int s = 1; s <= p.NSURF; ++s) {
+        double area, ymom;
+        polygon_moments(shut_off_polygon(r, s), area, ymom);
+        v -= axi ? 2 * PI_D * ymom : area;
+    }
+    return v;
+}
+
+// Total length of the surfaces' elements [m].
+inline double surface_length(const Run& r) {
+    double length = 0;
+    for (int e = 1; e <= r.geom.NSEL; ++e) length += r.geom.SEL(LENGTH, e);
+    return length;
+}
+
 }  // namespace vorta::test

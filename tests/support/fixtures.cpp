@@ -7,6 +7,11 @@
 #include <random>
 #include <sstream>
 
+#include "core/run.hpp"
+#include "grid/cells.hpp"
+#include "problem/data_file.hpp"
+#include "problem/setup.hpp"
+
 namespace vorta::test {
 
 TempDir::TempDir() {
@@ -46,6 +51,15 @@ BatchResult run_batch(const std::string& args, int seconds, const std::filesyste
     std::filesystem::remove(out);
     std::filesystem::remove(err);
     return r;
+}
+
+void set_up_demo_grid(Run& r, int k) {
+    {
+        TempDir dir;
+        set_up_run(r, read_case(demo_case_path(k)));
+        read_problem_data(r);
+    }
+    build_grid(r);
 }
 
 }  // namespace vorta::test

@@ -4,6 +4,10 @@
 #include <filesystem>
 #include <string>
 
+namespace vorta {
+struct Run;
+}
+
 namespace vorta::test {
 
 // A fresh empty directory under the system's temporary directory; the test's
@@ -35,5 +39,10 @@ struct BatchResult {
 inline constexpr int BATCH_TIME_LIMIT = 300;
 BatchResult run_batch(const std::string& args, int seconds = BATCH_TIME_LIMIT,
                       const std::filesystem::path& out_dir = ".");
+
+// Demonstration case k set up as a new run sets it up (case file, run set-up,
+// problem data file, in a temporary directory) and its grid built, with the
+// kit that r holds.
+void set_up_demo_grid(Run& r, int k);
 
 }  // namespace vorta::test
