@@ -19,8 +19,9 @@
 
 namespace vorta {
 
-// Writes the restart files of the present state as the next set.
-void write_restart(Run& r);
+// Writes the restart files of the present state as the next set, in
+// directory `dir` (the working directory when empty).
+void write_restart(Run& r, const std::string& dir = "");
 
 // What a continued run was restored from.
 struct RestartSet {
@@ -29,9 +30,10 @@ struct RestartSet {
 };
 
 // Restores the whole run state from the newest complete set of restart files
-// in the working directory. Throws Fatal naming the file and what is wrong
-// when no complete, sound set exists; nothing on disk is changed.
-RestartSet read_restart(Run& r);
+// in directory `dir` (the working directory when empty), or the newest before
+// set `older_than` when that is above 0. Throws Fatal naming the file and what
+// is wrong when no complete, sound set exists; nothing on disk is changed.
+RestartSet read_restart(Run& r, const std::string& dir = "", long long older_than = 0);
 
 // The three file names and the suffix of the previous set's files.
 inline const char* const RESTART_FILES[3] = {"ZARNP.RES", "ZARNM.RES", "ZARNV.RES"};
