@@ -35,5 +35,8 @@ struct BatchResult {
 inline constexpr int BATCH_TIME_LIMIT = 300;
 BatchResult run_batch(const std::string& args, int seconds = BATCH_TIME_LIMIT,
                       const std::filesystem::path& out_dir = ".");
+// The same for any command line, e.g. vorta-batch under mpirun.
+BatchResult run_command(const std::string& command, int seconds = BATCH_TIME_LIMIT,
+                        const std::filesystem::path& out_dir = ".");
 
 }  // namespace vorta::test
