@@ -103,17 +103,14 @@ void Ensemble::merge(const Run& r) {
     check_in_step(r);
     const auto t1 = std::chrono::steady_clock::now();
 
-    // The run's sums, then its molecule numbers, in one buffer summed at once.
+    // The run's sums in one buffer, summed at once.
     const std::size_t n = sum_values(r.sums);
-    buffer_.resize(n + 4);
+    buffer_.resize(n);
     std::size_t at = 0;
     r.sums.for_each_table([&](const auto& t) {
         if (t.size() > 0) std::memcpy(buffer_.data() + at, t.data(), t.size() * sizeof(double));
         at += t.size();
     });
-    const MoleculeNumbers own = vorta::molecule_numbers(r);
-    double* tail = buffer_.data() + n;
-    tail[0] = own.now, tail[1] = own.at_last_output, tail[2] = own.at_sample_start, tail[3] = own.allowance;
     link_.sum(buffer_);
 
     // The merged sums take the shape of the run's and the values of the buffer.
@@ -124,10 +121,16 @@ void Ensemble::merge(const Run& r) {
         if (t.size() > 0) std::memcpy(t.data(), buffer_.data() + at, t.size() * sizeof(double));
         at += t.size();
     });
-    numbers_ = {tail[0], tail[1], tail[2], tail[3]};
     wait_seconds_ += std::chrono::duration<double>(t1 - t0).count();
     merge_seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
     merges_ += 1;
+}
+
+MoleculeNumbers Ensemble::molecule_numbers(const Run& r) {
+    const MoleculeNumbers own = vorta::molecule_numbers(r);
+    double v[] = {own.now, own.at_last_output, own.at_sample_start, own.allowance};
+    link_.sum(v);
+    return {v[0], v[1], v[2], v[3]};
 }
 
 EnsembleCounts run_counts(const Run& r) {

@@ -84,12 +84,10 @@ public:
     void check_in_step(const Run& r);
     // Waits until every replica has come here.
     void wait_for_all();
-    // Checks that the replicas are in step, then sums the sampling sums and the
-    // molecule numbers of every replica into merged_sums() and
-    // molecule_numbers(). The merged sums hold count() replicas' samples (NREPL).
+    // Checks that the replicas are in step, then sums the sampling sums of
+    // every replica into merged_sums(), which hold count() replicas' samples (NREPL).
     void merge(const Run& r);
     Sums& merged_sums() { return merged_; }
-    const MoleculeNumbers& molecule_numbers() const { return numbers_; }
     // Wall time of the merges so far [s], the time spent before them waiting
     // for the slowest replica [s], and their number.
     double merge_seconds() const { return merge_seconds_; }
@@ -98,8 +96,9 @@ public:
     // Values summed by each merge: the size of the ensemble's sums.
     std::size_t merged_values() const { return buffer_.size(); }
 
-    // The counts of the whole ensemble now (a collective call).
+    // The counts and the molecule numbers of the whole ensemble now (collective calls).
     EnsembleCounts total_counts(const Run& r);
+    MoleculeNumbers molecule_numbers(const Run& r);
 
     // Writes this replica's restart files in its directory.
     void write_restart(Run& r);
@@ -113,7 +112,6 @@ private:
     std::string dir_;
     std::vector<double> buffer_;
     Sums merged_;
-    MoleculeNumbers numbers_;
     double merge_seconds_ = 0, wait_seconds_ = 0;
     int merges_ = 0;
 };

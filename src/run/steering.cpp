@@ -37,6 +37,11 @@ void record_output_figures(Run& r) {
     for (int s = 1; s <= r.prob.NSURF; ++s) res.DRAG(s) = surface_forces(r, s).drag;
 }
 
+// The molecule numbers that steer the run: its own, or those of the whole ensemble.
+MoleculeNumbers numbers(const Run& r, Ensemble* ensemble) {
+    return ensemble ? ensemble->molecule_numbers(r) : molecule_numbers(r);
+}
+
 }  // namespace
 
 void adapt_intervals(Run& r) {
@@ -117,7 +122,7 @@ void output_results(Run& r, Ensemble* ensemble) {
     // results are computed.
     std::optional<MergedSample> merged;
     if (ensemble) merged.emplace(*ensemble, r);
-    const MoleculeNumbers n = ensemble ? ensemble->molecule_numbers() : molecule_numbers(r);
+    const MoleculeNumbers n = numbers(r, ensemble);
     record_output_figures(r);
     compute_results(r);
     merged.reset();
@@ -129,7 +134,8 @@ void output_results(Run& r, Ensemble* ensemble) {
     ck.TNXSMP += ck.TSGAP;
 
     if (ck.IWMODE == 1) approach_steady_flow(r, n);
-    check_sample_drift(r, n);
+    // The drift test counts the molecules after a scaling by the approach.
+    check_sample_drift(r, numbers(r, ensemble));
 
     // The displays are redrawn from the new results.
     r.kit->output_done();
