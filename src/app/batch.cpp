@@ -287,8 +287,8 @@ int run_case(const BatchOptions& opt, vorta::Ensemble* ensemble) {
         if (ensemble) ensemble->check_in_step(run);
     }
     if (ensemble)
-        std::cout << "ensemble of " << ensemble->replicas().count()
-                  << " replicas: their samples are merged at every output; restart files in rank-NNNN/" << std::endl;
+        std::cout << vorta::ensemble_of(ensemble->replicas().count())
+                  << ": their samples are merged at every output; restart files in rank-NNNN/" << std::endl;
 
     int status = 0;
     if (!opt.setup_only) {

@@ -224,7 +224,7 @@ StopReason run_batch(Run& r, const BatchLimits& lim, Ensemble* ensemble) {
     if (ensemble && ensemble->merges() > 0) {
         // What the merges of the samples cost, beside the wall time per output.
         const double k = ensemble->merges();
-        std::cout << "ensemble of " << ensemble->replicas().count() << " replicas: wall time per output "
+        std::cout << ensemble_of(ensemble->replicas().count()) << ": wall time per output "
                   << fmt::fixed(outputs > 0 ? wall / outputs : 0.0, 0, 4) << " s, merge time per output "
                   << fmt::fixed(ensemble->merge_seconds() / k, 0, 6) << " s (" << ensemble->merged_values()
                   << " values), waiting for the slowest replica " << fmt::fixed(ensemble->wait_seconds() / k, 0, 6)

@@ -73,6 +73,10 @@ double replica_start(double seed, int replica) {
 
 std::string replica_directory(int k) { return "rank-" + fmt::four_digits(k); }
 
+std::string ensemble_of(int count) {
+    return "ensemble of " + std::to_string(count) + (count == 1 ? " replica" : " replicas");
+}
+
 Ensemble::Ensemble(Replicas& link, std::string restart_dir) : link_(link), dir_(std::move(restart_dir)) {}
 
 void Ensemble::check_in_step(const Run& r) {

@@ -57,6 +57,8 @@ double replica_start(double seed, int replica);
 
 // Name of the directory of replica k's restart files: "rank-0003".
 std::string replica_directory(int k);
+// "ensemble of 1 replica", "ensemble of 4 replicas".
+std::string ensemble_of(int count);
 
 // Counts of the whole ensemble, summed over its replicas.
 struct EnsembleCounts {

@@ -452,7 +452,8 @@ std::vector<unsigned char> load_record(const std::string& path, const Found& f) 
 long long newest_serial(const std::string& dir) {
     long long s = 0;
     for (int k = 0; k < 3; ++k)
-        for (const std::string& path : {in_directory(dir, RESTART_FILES[k]), in_directory(dir, RESTART_FILES[k]) + PREVIOUS_SUFFIX}) {
+        for (const std::string& path :
+             {in_directory(dir, RESTART_FILES[k]), in_directory(dir, RESTART_FILES[k]) + PREVIOUS_SUFFIX}) {
             const Found f = look_at(path, static_cast<std::uint32_t>(k + 1));
             if (f.sound) s = std::max(s, static_cast<long long>(f.frame.serial));
         }
@@ -502,7 +503,8 @@ void write_restart(Run& r, const std::string& dir) {
     // In place, file by file: each present file becomes the previous set's,
     // then the new one takes its name. At every instant a complete set exists.
     for (int k = 0; k < 3; ++k) {
-        const std::string name = in_directory(dir, RESTART_FILES[k]), prev = name + PREVIOUS_SUFFIX, tmp = name + ".tmp";
+        const std::string name = in_directory(dir, RESTART_FILES[k]);
+        const std::string prev = name + PREVIOUS_SUFFIX, tmp = name + ".tmp";
         if (::access(name.c_str(), F_OK) == 0 && std::rename(name.c_str(), prev.c_str()) != 0)
             throw Fatal("Cannot keep the restart file " + name + " as " + prev + ": " + reason(errno));
         if (std::rename(tmp.c_str(), name.c_str()) != 0)

@@ -152,8 +152,8 @@ TEST(MpiReplicas, ReplicasWriteTheSamePlotFilesAndHalveTheVariance) {
     mpi->sum(single);
     const double ratio = merged / (single[0] / 2);
     const double sd = ratio / std::sqrt(static_cast<double>(r.grid.NCELL));
-    EXPECT_NEAR(ratio, 1 / std::sqrt(2.0), 4 * sd) << "ratio " << ratio << ": scatter of the merged " << merged << ", of one replica "
-                                                   << single[0] / 2;
+    EXPECT_NEAR(ratio, 1 / std::sqrt(2.0), 4 * sd)
+        << "scatter of the merged " << merged << ", of one replica " << single[0] / 2;
 }
 
 TEST(MpiReplicas, ContinuedEnsembleGoesOnAsIfNeverStopped) {
@@ -175,6 +175,19 @@ TEST(MpiReplicas, ContinuedEnsembleGoesOnAsIfNeverStopped) {
     EXPECT_EQ(values(continued.merged_sums()), values(through.merged_sums()));
     EXPECT_EQ(c.clock.TFLOW, r.clock.TFLOW);
     EXPECT_EQ(c.store.NMOL, r.store.NMOL);
+}
+
+TEST(MpiReplicas, ReplicasOutOfStepAreStopped) {
+    Ensemble e(*mpi, "");
+    vorta::Run r;
+    r.clock.TFLOW = mpi->index() == 0 ? 1e-4f : 2e-4f;
+    try {
+        e.check_in_step(r);
+        ADD_FAILURE() << "replicas at different flow times went on";
+    } catch (const Fatal& f) {
+        EXPECT_NE(std::string(f.what()).find("out of step: their flow time ranges from"), std::string::npos)
+            << f.what();
+    }
 }
 
 TEST(MpiReplicas, AStoppingReplicaStopsTheOthersWithItsMessage) {
