@@ -80,6 +80,17 @@ void run_outputs(Run& r, Ensemble& e, int outputs) {
         if (time_step(r, &e).output) ++k;
 }
 
+// This rank's replica of the box in an ensemble of every rank, run through
+// `outputs` outputs, its restart files in rank-NNNN/.
+struct Replica {
+    Ensemble ensemble{*mpi, replica_directory(mpi->index())};
+    vorta::Run r;
+    explicit Replica(int outputs) {
+        set_up(r, ensemble.restart_directory());
+        run_outputs(r, ensemble, outputs);
+    }
+};
+
 // Every value of every table of sums, in order.
 std::vector<double> values(const Sums& s) {
     std::vector<double> v;
@@ -112,25 +123,20 @@ TEST(MpiReplicas, MergedSumsAreTheSumsOfTheReplicasRunAlone) {
     mpi->sum(expected);
 
     // The ensemble, to its first output: every value is the sum of the replicas'.
-    Ensemble ensemble(*mpi, replica_directory(mpi->index()));
-    vorta::Run r;
-    set_up(r, ensemble.restart_directory());
-    run_outputs(r, ensemble, 1);
-    EXPECT_EQ(ensemble.merged_sums().NREPL, 2);
-    const std::vector<double> merged = values(ensemble.merged_sums());
+    Replica one(1);
+    EXPECT_EQ(one.ensemble.merged_sums().NREPL, 2);
+    const std::vector<double> merged = values(one.ensemble.merged_sums());
     ASSERT_EQ(merged.size(), expected.size());
     std::size_t differ = 0;
     for (std::size_t i = 0; i < merged.size(); ++i) differ += merged[i] != expected[i];
     EXPECT_EQ(differ, 0u) << "of " << merged.size() << " merged sums";
-    EXPECT_EQ(r.sums.NREPL, 1) << "the run keeps its own sums";
+    EXPECT_EQ(one.r.sums.NREPL, 1) << "the run keeps its own sums";
 }
 
 TEST(MpiReplicas, ReplicasWriteTheSamePlotFilesAndHalveTheVariance) {
     SharedDir dir;
-    Ensemble ensemble(*mpi, replica_directory(mpi->index()));
-    vorta::Run r;
-    set_up(r, ensemble.restart_directory());
-    run_outputs(r, ensemble, 4);
+    Replica four(4);
+    const vorta::Run& r = four.r;
     mpi->barrier();
 
     // Every rank wrote its plot files from the merged sample: the same bytes.
@@ -160,10 +166,9 @@ TEST(MpiReplicas, ContinuedEnsembleGoesOnAsIfNeverStopped) {
     SharedDir dir;
     // One ensemble runs three outputs through; another continues from the
     // restart files written after the second.
-    Ensemble through(*mpi, replica_directory(mpi->index()));
-    vorta::Run r;
-    set_up(r, through.restart_directory());
-    run_outputs(r, through, 2);
+    Replica two(2);
+    Ensemble& through = two.ensemble;
+    vorta::Run& r = two.r;
     vorta::Run c;
     Ensemble continued(*mpi, through.restart_directory());
     const RestartSet set = continued.read_restart(c);
