@@ -233,9 +233,22 @@ void make_directory(const std::string& dir) {
     if (ec) throw vorta::Fatal("Cannot create the directory " + dir + ": " + ec.message());
 }
 
-// Swallows the standard output of the replicas other than the first.
-struct Discard : std::streambuf {
-    int overflow(int c) override { return traits_type::not_eof(c); }
+// While it exists, swallows the standard output of a replica other than the
+// first; the stream has its own buffer back before the program ends.
+class Silence {
+public:
+    explicit Silence(bool on) : old_(on ? std::cout.rdbuf(&discard_) : nullptr) {}
+    ~Silence() {
+        if (old_) std::cout.rdbuf(old_);
+    }
+    Silence(const Silence&) = delete;
+    Silence& operator=(const Silence&) = delete;
+
+private:
+    struct Discard : std::streambuf {
+        int overflow(int c) override { return traits_type::not_eof(c); }
+    } discard_;
+    std::streambuf* old_;
 };
 
 // The run of this process: the whole run, or one replica of `ensemble`. Returns the exit status.
@@ -352,8 +365,7 @@ int main(int argc, char** argv) {
     }
 #endif
     vorta::Ensemble* e = ensemble ? &*ensemble : nullptr;
-    Discard discard;
-    if (e && e->replicas().index() != 0) std::cout.rdbuf(&discard);
+    Silence silence(e && e->replicas().index() != 0);
 
     int status = 0;
     try {
