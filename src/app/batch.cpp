@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -20,9 +21,13 @@
 #include "core/run.hpp"
 #include "grid/cells.hpp"
 #include "problem/setup.hpp"
+#include "run/ensemble.hpp"
 #include "run/new_run.hpp"
 #include "run/restart.hpp"
 #include "run/steering.hpp"
+#ifdef VORTA_MPI
+#include "app/mpi_replicas.hpp"
+#endif
 
 namespace {
 
@@ -38,6 +43,7 @@ struct BatchOptions {
     bool plot_files = true;        // write the plot files at every output
     bool vtk_files = false;        // write the VTK files at every output
     double seed = 0;               // start of the random number generator (0: its own start)
+    bool ensemble = false;         // one replica of an ensemble, one per MPI rank
     vorta::BatchLimits limits;     // when the time loop stops, and the CSV file
 };
 
@@ -49,9 +55,9 @@ struct UsageError : std::runtime_error {
 void print_help(std::ostream& o) {
     o << "usage: vorta-batch (--demo N | --case FILE | --data FILE) [--setup-only]\n"
          "                   [--outputs K] [--time T] [--no-plot-files] [--vtk] [--csv FILE]\n"
-         "                   [--seed X]\n"
+         "                   [--seed X] [--ensemble]\n"
          "       vorta-batch --continue [--outputs K] [--time T] [--no-plot-files] [--vtk]\n"
-         "                   [--csv FILE]\n"
+         "                   [--csv FILE] [--ensemble]\n"
          "       vorta-batch --help | --version\n"
          "\n"
          "Runs a case in the current working directory without a window. The options\n"
@@ -80,6 +86,12 @@ void print_help(std::ostream& o) {
          "                 collections ZARNFF.pvd and ZARNSU.pvd over the outputs\n"
          "  --csv FILE     write the progress figures, one row per output\n"
          "  --seed X       start the random number generator at X (0 < X < 1)\n"
+         "  --ensemble     run as one replica of an ensemble, one per MPI process\n"
+         "                 (mpirun -n K vorta-batch --ensemble ...): every replica runs\n"
+         "                 the case with a generator start of its own (from its rank and\n"
+         "                 --seed), their samples are merged at every output, and the\n"
+         "                 first writes the plot files, the CSV file and the progress;\n"
+         "                 replica k keeps its restart files in rank-000k/\n"
          "  --help         this text\n"
          "  --version      the version of vorta-batch\n"
          "\n"
@@ -153,6 +165,12 @@ BatchOptions parse_arguments(int argc, char** argv) {
         } else if (a == "--time") {
             o.limits.time = number(value(i, a), a);
             if (!(o.limits.time > 0)) throw UsageError("--time needs a flow time above zero in seconds");
+        } else if (a == "--ensemble") {
+#ifdef VORTA_MPI
+            o.ensemble = true;
+#else
+            throw UsageError("--ensemble needs a vorta-batch built with MPI (cmake -DVORTA_MPI=ON)");
+#endif
         } else if (a == "--no-plot-files") {
             o.plot_files = false;
         } else if (a == "--vtk") {
@@ -187,24 +205,25 @@ void copy_to_data_file(const std::string& from) {
     vorta::write_file_atomically("ZARND.DAT", s.str());
 }
 
-// The case (or the data file as it stands), the problem data and its summary.
-void run_setup_chain(vorta::Run& r, const BatchOptions& o) {
+// The case (or the data file as it stands), the problem data and its summary,
+// written in directory `dir` (the working directory when empty).
+void run_setup_chain(vorta::Run& r, const BatchOptions& o, const std::string& dir) {
     using Source = BatchOptions::Source;
     if (o.source == Source::data_file) {
         // The user's file is read as given, so that its messages name it, and
         // replaces ZARND.DAT only once it has been read without fault.
-        vorta::prepare_problem_from_data_file(r, o.file);
-        copy_to_data_file(o.file);
+        vorta::prepare_problem_from_data_file(r, o.file, dir);
+        if (dir.empty()) copy_to_data_file(o.file);
         return;
     }
     const std::string path = o.source == Source::demo ? vorta::demo_case_path(o.demo) : o.file;
-    vorta::prepare_problem(r, vorta::read_case(path));
+    vorta::prepare_problem(r, vorta::read_case(path), dir);
 }
 
 // Surfaces, cells and the molecules at zero time, with the grid's figures, the
-// time they took and the size of the samples.
-void build_and_report(vorta::Run& r) {
-    double grid_s = vorta::build_and_initialise(r);
+// time they took and the size of the samples; the restart files go to `restart_dir`.
+void build_and_report(vorta::Run& r, const std::string& restart_dir) {
+    double grid_s = vorta::build_and_initialise(r, restart_dir);
     std::cout << vorta::grid_summary(r) << "\ngrid set-up time: " << vorta::fmt::fixed(grid_s, 0, 2) << " s\n";
     std::cout << "initial molecules: " << r.store.NMOL << "  time step: " << vorta::fmt::general(r.clock.DTM, 12, 5)
               << " s  output interval: " << vorta::fmt::general(r.clock.DTOUT, 12, 5) << " s\n";
@@ -212,6 +231,118 @@ void build_and_report(vorta::Run& r) {
     int later = vorta::molecules_after_approach(r);
     if (later != r.store.NMOL) std::cout << ", about " << later << " from the approach to steady flow on";
     std::cout << '\n';
+}
+
+// Creates the directory of a replica's files.
+void make_directory(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) throw vorta::Fatal("Cannot create the directory " + dir + ": " + ec.message());
+}
+
+// While it exists, swallows the standard output of a replica other than the
+// first; the stream has its own buffer back before the program ends.
+class Silence {
+public:
+    explicit Silence(bool on) : old_(on ? std::cout.rdbuf(&discard_) : nullptr) {}
+    ~Silence() {
+        if (old_) std::cout.rdbuf(old_);
+    }
+    Silence(const Silence&) = delete;
+    Silence& operator=(const Silence&) = delete;
+
+private:
+    struct Discard : std::streambuf {
+        int overflow(int c) override { return traits_type::not_eof(c); }
+    } discard_;
+    std::streambuf* old_;
+};
+
+// The run of this process: the whole run, or one replica of `ensemble`. Returns the exit status.
+int run_case(const BatchOptions& opt, vorta::Ensemble* ensemble) {
+    // Only the first replica of an ensemble speaks: the others keep their texts,
+    // messages and plot files to themselves, since they are the same.
+    const bool first = !ensemble || ensemble->replicas().index() == 0;
+    const std::string dir = ensemble ? ensemble->restart_directory() : "";
+    vorta::Run run;
+    vorta::ConsoleKit console;
+    vorta::ConsoleKit::catch_interrupt();
+    vorta::Kit& kit = first ? static_cast<vorta::Kit&>(console) : vorta::NullKit::instance();
+    run.kit = &kit;
+
+    // The options file: the first replica reads it, or writes the defaults,
+    // before the others read it.
+    if (first) vorta::read_options(run.opt, kit);
+    if (ensemble) ensemble->wait_for_all();
+    if (!first) vorta::read_options(run.opt, kit);
+    vorta::BatchLimits limits = opt.limits;
+    if (!first) limits.csv.clear();
+    if (!limits.csv.empty() && !opt.setup_only) {
+        // A CSV path that cannot be written stops the run before the set-up time is spent.
+        errno = 0;
+        std::ofstream probe(limits.csv, std::ios::app);
+        if (!probe)
+            throw vorta::Fatal("Cannot create the CSV file " + limits.csv + ": " + vorta::system_reason(errno));
+    }
+    if (ensemble && opt.source != BatchOptions::Source::restart) make_directory(dir);
+
+    if (opt.source == BatchOptions::Source::restart) {
+        // The whole run state from the newest complete set of restart files.
+        const vorta::RestartSet set = ensemble ? ensemble->read_restart(run) : vorta::read_restart(run);
+        run.kit = &kit;
+        run.display.ITECP = opt.plot_files && first ? 2 : 1;
+        run.display.IVTK = opt.vtk_files && first ? 2 : 1;
+        std::cout << "Continuing the run at flow time " << vorta::fmt::general(run.clock.TFLOW, 13, 6)
+                  << " s, after output " << run.clock.NOUT << ", from the restart files of set " << set.serial
+                  << (set.previous ? " (the newest set was incomplete)" : "") << std::endl;
+    } else {
+        // Each replica of an ensemble sets the case up alike, with a generator
+        // start of its own; the first writes the problem data in the working
+        // directory, the others in their own.
+        const double seed = opt.seed > 0 ? opt.seed : vorta::Rng::START;
+        run.rng.x = ensemble ? vorta::replica_start(seed, ensemble->replicas().index()) : seed;
+        run_setup_chain(run, opt, first ? "" : dir);
+        vorta::poll_close(run);
+        run.display.ITECP = opt.plot_files && first ? 2 : 1;
+        run.display.IVTK = opt.vtk_files && first ? 2 : 1;
+        build_and_report(run, dir);
+        if (ensemble) ensemble->check_in_step(run);
+    }
+    if (ensemble)
+        std::cout << vorta::ensemble_of(ensemble->replicas().count())
+                  << ": their samples are merged at every output; restart files in rank-NNNN/" << std::endl;
+
+    int status = 0;
+    if (!opt.setup_only) {
+        std::cout << vorta::expected_stop(run, limits) << std::endl;
+        if (vorta::run_batch(run, limits, ensemble) == vorta::StopReason::interrupted) status = 130;
+    }
+    // Every replica has come through: none stopped after the last merge.
+    if (ensemble) ensemble->check_in_step(run);
+    return status;
+}
+
+// The ensemble has stopped: the first replica prints why.
+int ensemble_stopped(vorta::Ensemble& ensemble, const vorta::EnsembleStopped& s) {
+    if (ensemble.replicas().index() == 0)
+        (s.status() == 130 ? std::cout : std::cerr) << s.what() << std::endl;
+    return s.status();
+}
+
+// Ends the run with `text` and `status`: alone, prints it; in an ensemble,
+// stops every replica, and the first prints the text of the lowest replica that stopped.
+int stop_run(vorta::Ensemble* ensemble, int status, const std::string& text) {
+    if (!ensemble) {
+        (status == 130 ? std::cout : std::cerr) << text << std::endl;
+        return status;
+    }
+    vorta::Replicas& link = ensemble->replicas();
+    try {
+        link.stop(status, link.count() > 1 ? "replica " + std::to_string(link.index()) + ": " + text : text);
+    } catch (const vorta::EnsembleStopped& s) {
+        return ensemble_stopped(*ensemble, s);
+    }
+    return status;  // not reached: stop() always throws
 }
 
 }  // namespace
@@ -232,52 +363,32 @@ int main(int argc, char** argv) {
         std::cout << "vorta-batch " << VORTA_VERSION << '\n';
         return 0;
     }
+
+    // An ensemble: this process is the replica of its MPI rank.
+    std::optional<vorta::Ensemble> ensemble;
+#ifdef VORTA_MPI
+    std::optional<vorta::MpiReplicas> mpi;
+    if (opt.ensemble) {
+        mpi.emplace(argc, argv);
+        ensemble.emplace(*mpi, vorta::replica_directory(mpi->index()));
+    }
+#endif
+    vorta::Ensemble* e = ensemble ? &*ensemble : nullptr;
+    Silence silence(e && e->replicas().index() != 0);
+
     int status = 0;
     try {
         // Ctrl-C is the console's close request: the set-up stops at its next
         // poll, the time loop after the current step.
-        vorta::Run run;
-        vorta::ConsoleKit kit;
-        vorta::ConsoleKit::catch_interrupt();
-        run.kit = &kit;
-        vorta::read_options(run.opt, kit);
-        if (!opt.limits.csv.empty() && !opt.setup_only) {
-            // A CSV path that cannot be written stops the run before the set-up time is spent.
-            errno = 0;
-            std::ofstream probe(opt.limits.csv, std::ios::app);
-            if (!probe)
-                throw vorta::Fatal("Cannot create the CSV file " + opt.limits.csv + ": " + vorta::system_reason(errno));
-        }
-        if (opt.source == BatchOptions::Source::restart) {
-            // The whole run state from the newest complete set of restart files.
-            const vorta::RestartSet set = vorta::read_restart(run);
-            run.kit = &kit;
-            run.display.ITECP = opt.plot_files ? 2 : 1;
-            run.display.IVTK = opt.vtk_files ? 2 : 1;
-            std::cout << "Continuing the run at flow time " << vorta::fmt::general(run.clock.TFLOW, 13, 6)
-                      << " s, after output " << run.clock.NOUT << ", from the restart files of set " << set.serial
-                      << (set.previous ? " (the newest set was incomplete)" : "") << std::endl;
-        } else {
-            if (opt.seed > 0) run.rng.x = opt.seed;
-            run_setup_chain(run, opt);
-            vorta::poll_close(run);
-            run.display.ITECP = opt.plot_files ? 2 : 1;
-            run.display.IVTK = opt.vtk_files ? 2 : 1;
-            build_and_report(run);
-        }
-        if (!opt.setup_only) {
-            std::cout << vorta::expected_stop(run, opt.limits) << std::endl;
-            if (vorta::run_batch(run, opt.limits) == vorta::StopReason::interrupted) status = 130;
-        }
-    } catch (const vorta::Fatal& e) {
-        std::cerr << e.what() << '\n';
-        return 1;
+        status = run_case(opt, e);
+    } catch (const vorta::EnsembleStopped& s) {
+        return ensemble_stopped(*e, s);
+    } catch (const vorta::Fatal& f) {
+        return stop_run(e, 1, f.what());
     } catch (const vorta::Closed&) {
-        std::cout << "Run stopped: interrupted (Ctrl-C) during the set-up" << std::endl;
-        return 130;
-    } catch (const std::exception& e) {
-        std::cerr << "vorta-batch: " << e.what() << '\n';
-        return 1;
+        return stop_run(e, 130, "Run stopped: interrupted (Ctrl-C) during the set-up");
+    } catch (const std::exception& x) {
+        return stop_run(e, 1, std::string("vorta-batch: ") + x.what());
     }
     // Texts that did not reach standard output (a full disk, a closed pipe) make the run a failure too.
     if (!std::cout.flush()) {

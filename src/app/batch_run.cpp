@@ -30,6 +30,11 @@ struct Progress {
     std::vector<double> drag;
 };
 
+// The run's counts, or in an ensemble those of all its replicas (a collective call).
+EnsembleCounts counts(const Run& r, Ensemble* ensemble) {
+    return ensemble ? ensemble->total_counts(r) : run_counts(r);
+}
+
 // A running count kept in floating point, as a whole number.
 long long count(double x) { return std::llround(x); }
 
@@ -137,7 +142,7 @@ std::string expected_stop(const Run& r, const BatchLimits& lim) {
     return s;
 }
 
-StopReason run_batch(Run& r, const BatchLimits& lim) {
+StopReason run_batch(Run& r, const BatchLimits& lim, Ensemble* ensemble) {
     // The CSV file and its header: a file that cannot be written stops the run
     // before its first step.
     std::ofstream csv;
@@ -154,7 +159,7 @@ StopReason run_batch(Run& r, const BatchLimits& lim) {
     // The time loop: one progress line and CSV row per output; the limits are
     // tested after every step, Ctrl-C at the start of the next.
     const Clock& c = r.clock;
-    double moves0 = c.CMOVE, colls0 = c.CCOLL;
+    const EnsembleCounts start = counts(r, ensemble);
     int outputs = 0, steady = 0;
     float done = c.TFLOW;
     StopReason why = StopReason::time_limit;
@@ -162,8 +167,10 @@ StopReason run_batch(Run& r, const BatchLimits& lim) {
     for (;;) {
         StepReport rep;
         try {
-            rep = time_step(r);
+            rep = time_step(r, ensemble);
         } catch (const Closed&) {
+            // The other replicas stop at their next merge.
+            if (ensemble) ensemble->replicas().stop(130, stop_line(r, lim, StopReason::interrupted, done));
             why = StopReason::interrupted;
             break;
         }
@@ -174,13 +181,14 @@ StopReason run_batch(Run& r, const BatchLimits& lim) {
             p.drag.assign(static_cast<std::size_t>(r.prob.NSURF), 0.0);
             ++outputs;
             p.time = c.TFLOW;
-            p.molecules = r.store.NMOL;
-            p.moves = c.CMOVE;
-            p.collisions = c.CCOLL;
-            p.reflections = c.CREFL;
-            p.substitutions = c.NSUBS;
+            const EnsembleCounts now = counts(r, ensemble);
+            p.molecules = static_cast<int>(now.molecules);
+            p.moves = now.moves;
+            p.collisions = now.collisions;
+            p.reflections = now.reflections;
+            p.substitutions = static_cast<int>(now.substitutions);
             p.sep_ratio = c.WCSMFP;
-            if (r.gas.NREAC > 0) p.reactions = c.CREAC;
+            if (r.gas.NREAC > 0) p.reactions = now.reactions;
             for (int s = 1; s <= r.prob.NSURF; ++s) p.drag[static_cast<std::size_t>(s - 1)] = r.results.DRAG(s);
             r.kit->text(0, 0, progress_line(p, r.prob.IAXI));
             r.kit->end_line();
@@ -207,11 +215,21 @@ StopReason run_batch(Run& r, const BatchLimits& lim) {
 
     // Why the run stopped, then the totals.
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const EnsembleCounts end = counts(r, ensemble);
     std::cout << stop_line(r, lim, why, done) << '\n';
     std::cout << "wall time: " << fmt::fixed(wall, 0, 2) << " s\n";
     double w = wall > 0 ? wall : 1e-9;
-    std::cout << "molecule moves per second: " << static_cast<long long>((c.CMOVE - moves0) / w) << '\n';
-    std::cout << "collisions per second: " << static_cast<long long>((c.CCOLL - colls0) / w) << '\n';
+    std::cout << "molecule moves per second: " << static_cast<long long>((end.moves - start.moves) / w) << '\n';
+    std::cout << "collisions per second: " << static_cast<long long>((end.collisions - start.collisions) / w) << '\n';
+    if (ensemble && ensemble->merges() > 0) {
+        // What the merges of the samples cost, beside the wall time per output.
+        const double k = ensemble->merges();
+        std::cout << ensemble_of(ensemble->replicas().count()) << ": wall time per output "
+                  << fmt::fixed(outputs > 0 ? wall / outputs : 0.0, 0, 4) << " s, merge time per output "
+                  << fmt::fixed(ensemble->merge_seconds() / k, 0, 6) << " s (" << ensemble->merged_values()
+                  << " values), waiting for the slowest replica " << fmt::fixed(ensemble->wait_seconds() / k, 0, 6)
+                  << " s\n";
+    }
     return why;
 }
 

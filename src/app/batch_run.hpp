@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/run.hpp"
+#include "run/ensemble.hpp"
 
 namespace vorta {
 
@@ -33,6 +34,8 @@ std::string expected_stop(const Run& r, const BatchLimits& lim);
 // the kit reports a close request (Ctrl-C). Prints one progress line after
 // every output (and writes it as a CSV row), then why the run stopped and the
 // totals. Throws Fatal when the CSV file cannot be written.
-StopReason run_batch(Run& r, const BatchLimits& lim);
+// In an ensemble the figures are those of all replicas (the same on every
+// one), the output merges their samples, and Ctrl-C stops every replica.
+StopReason run_batch(Run& r, const BatchLimits& lim, Ensemble* ensemble = nullptr);
 
 }  // namespace vorta

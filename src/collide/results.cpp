@@ -43,7 +43,7 @@ void surface_properties(Run& r, bool write, std::ostream& out) {
     if (r.prob.NSURF < 1) return;
     if (write && nspec >= 1 && nspec <= 9)
         header(out, {"S", "NF", "PR", "SSP", "SSC", "EI", "ER", "ET", "TS"}, 'N', nspec);
-    double span = static_cast<double>(r.clock.TFLOW) - r.clock.TSMPI;
+    double span = sampled_time(r);
     for (int s = 1; s <= r.prob.NSURF; ++s) {
         if (write) zone(out, geo.ISSEL(ELEMENTS, s));
         for (int j = 1; j <= geo.ISSEL(ELEMENTS, s); ++j) {
@@ -175,7 +175,6 @@ double vibrational_temperature(const Run& r, int C, double weight, double ttr, d
 // sample is too small to be written (fewer molecules than samples).
 bool cell_properties(Run& r, int C) {
     const Gas& g = r.gas;
-    const Clock& ck = r.clock;
     const Sums& sm = r.sums;
     Table<float, 2>& VAR = r.results.VAR;
     const Table<float, 2>& RCELL = r.grid.RCELL;
@@ -192,14 +191,15 @@ bool cell_properties(Run& r, int C) {
     // Sums over the species; the sample is adequate with a molecule per sample.
     const CellSums t = cell_sums(r, C);
     VAR(V_SAMPLES, C) = static_cast<float>(t.count);
-    bool adequate = !(t.count < ck.NSAMPL);
+    const double samples = sample_count(r);
+    bool adequate = !(t.count < samples);
 
     double u = 0, v = 0, q = 0;
     if (t.count <= 0.0 || t.weight <= 0.0 || t.mass <= 0.0) {
         for (int k = V_ND; k <= V_ANGLE + nspec; ++k) VAR(k, C) = 0.0f;
     } else {
         // Density and mean velocity.
-        double F = r.prob.FNUM / (static_cast<double>(ck.NSAMPL) * RCELL(VOLUME, C));
+        double F = r.prob.FNUM / (samples * RCELL(VOLUME, C));
         double n = F * t.weight;
         u = t.px / t.mass;
         v = t.py / t.mass;
@@ -237,10 +237,10 @@ bool cell_properties(Run& r, int C) {
 
         // Molecules per cell, mean collision time, mean free path and the ratio of
         // the mean collision separation to the mean free path.
-        double mc = t.count / ck.NSAMPL;
+        double mc = t.count / samples;
         double ncol = sm.CNCOL(C);
         bool collided = ncol > MIN_SAMPLED_COLLISIONS;
-        double mct = collided ? mc * 0.5 * (static_cast<double>(ck.TFLOW) - ck.TSMPI) / ncol : NO_COLLISION_TIME;
+        double mct = collided ? mc * 0.5 * sampled_time(r) / ncol : NO_COLLISION_TIME;
         double mfp = SQRT_8_3PI * std::sqrt(std::fabs(t.c2 / t.weight - q)) * mct;
         double sof = (collided && mfp > 0.0) ? (sm.CSEP(C) / ncol) / mfp : 0.0;
         VAR(V_MC, C) = static_cast<float>(mc);

@@ -14,6 +14,11 @@ namespace vorta {
 void write_file_atomically(const std::string& path, const std::string& contents);
 void write_file_atomically(const std::string& path, const std::function<void(std::ostream&)>& write);
 
+// The path of file `name` in directory `dir` (the working directory when empty).
+inline std::string in_directory(const std::string& dir, const std::string& name) {
+    return dir.empty() ? name : dir + "/" + name;
+}
+
 // The system's text for the error number err of a failed file operation, e.g.
 // "No space left on device"; "unknown reason" when err is 0.
 std::string system_reason(int err);

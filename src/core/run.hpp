@@ -417,6 +417,19 @@ struct Sums {
     Table<double, 2> SFORCE;  // (3, NSURF) x and y momentum, moment
     Table<double, 1> RCOUNT;  // (max(1,NREAC)) reaction counts
     Table<double, 2> CPAIR;   // (NSPEC, NSPEC) collisions of each species pair
+    // Replicas whose samples the sums hold: 1 for the run's own sample, K while the
+    // merged sample of an ensemble of K replicas stands in for it at an output.
+    int NREPL = 1;
+
+    // Calls f on every table of sums, always in this order (zeroing, merging).
+    template <class F>
+    void for_each_table(F&& f) {
+        f(FSUM), f(CNCOL), f(CSEP), f(SSUM), f(SADIA), f(SFORCE), f(RCOUNT), f(CPAIR);
+    }
+    template <class F>
+    void for_each_table(F&& f) const {
+        f(FSUM), f(CNCOL), f(CSEP), f(SSUM), f(SADIA), f(SFORCE), f(RCOUNT), f(CPAIR);
+    }
 };
 
 // Rows of the results.
@@ -519,5 +532,13 @@ struct Run {
     Rng rng;
     Kit* kit = &NullKit::instance();  // the window, or a console or recording stand-in; never null
 };
+
+// The sample that the sums hold: NSAMPL samples over the flow time since TSMPI
+// from each of the NREPL replicas whose sums they are.
+inline double sample_count(const Run& r) { return static_cast<double>(r.clock.NSAMPL) * r.sums.NREPL; }
+// The flow time the sums were sampled over [s], added up over those replicas.
+inline double sampled_time(const Run& r) {
+    return (static_cast<double>(r.clock.TFLOW) - static_cast<double>(r.clock.TSMPI)) * r.sums.NREPL;
+}
 
 }  // namespace vorta

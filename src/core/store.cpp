@@ -170,15 +170,7 @@ void reset_sample(Run& r) {
     r.clock.NSAMPL = 0;
     r.clock.TSMPI = r.clock.TFLOW;
     r.clock.NMSI = r.store.NMOL;
-    Sums& m = r.sums;
-    m.FSUM.fill(0.0);
-    m.CNCOL.fill(0.0);
-    m.CSEP.fill(0.0);
-    m.SSUM.fill(0.0);
-    m.SADIA.fill(0.0);
-    m.SFORCE.fill(0.0);
-    m.RCOUNT.fill(0.0);
-    m.CPAIR.fill(0.0);
+    r.sums.for_each_table([](auto& t) { t.fill(0.0); });
 }
 
 }  // namespace vorta

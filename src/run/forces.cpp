@@ -4,9 +4,8 @@ namespace vorta {
 
 SurfaceForces surface_forces(const Run& r, int s) {
     SurfaceForces f;
-    const Clock& c = r.clock;
     float speed = r.stream.SSPEED;
-    double dt = static_cast<double>(c.TFLOW) - static_cast<double>(c.TSMPI);
+    double dt = sampled_time(r);
     if (speed < 1e-5f || dt <= 1e-10 || s < 1 || s > r.prob.NSURF) return f;
     // Momentum given to the surface per unit time, resolved along and across the stream.
     double k = static_cast<double>(r.prob.FNUM) / dt;

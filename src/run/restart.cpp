@@ -377,9 +377,9 @@ void write_synced(const std::string& path, const RestartFrame& f, const std::vec
     }
 }
 
-// Syncs the working directory, so that the renames survive a power cut.
-void sync_directory() {
-    const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// Syncs the directory of the restart files, so that the renames survive a power cut.
+void sync_directory(const std::string& dir) {
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
@@ -449,11 +449,12 @@ std::vector<unsigned char> load_record(const std::string& path, const Found& f) 
     return bytes;
 }
 
-// The largest serial number among the restart files on disk (0 when none).
-long long newest_serial() {
+// The largest serial number among the restart files in `dir` (0 when none).
+long long newest_serial(const std::string& dir) {
     long long s = 0;
     for (int k = 0; k < 3; ++k)
-        for (const std::string& path : {std::string(RESTART_FILES[k]), RESTART_FILES[k] + std::string(PREVIOUS_SUFFIX)}) {
+        for (const std::string& path :
+             {in_directory(dir, RESTART_FILES[k]), in_directory(dir, RESTART_FILES[k]) + PREVIOUS_SUFFIX}) {
             const Found f = look_at(path, static_cast<std::uint32_t>(k + 1));
             if (f.sound) s = std::max(s, static_cast<long long>(f.frame.serial));
         }
@@ -479,7 +480,7 @@ RestartFrame restart_frame(int kind, long long serial, const std::vector<unsigne
     return bytes;
 }
 
-void write_restart(Run& r) {
+void write_restart(Run& r, const std::string& dir) {
     // The three records.
     Sizes z = sizes_of(r);
     std::vector<unsigned char> records[3];
@@ -499,36 +500,41 @@ void write_restart(Run& r) {
 
     // The set's serial number: above every set on disk, so that the newest set
     // is always the one with the largest number.
-    long long serial = std::max(static_cast<long long>(r.clock.NRESTART), newest_serial()) + 1;
+    long long serial = std::max(static_cast<long long>(r.clock.NRESTART), newest_serial(dir)) + 1;
     r.clock.NRESTART = static_cast<int>(serial);
 
     // Every file of the set under its temporary name, synced to the disk.
     for (int k = 0; k < 3; ++k)
-        write_synced(RESTART_FILES[k] + std::string(".tmp"),
+        write_synced(in_directory(dir, RESTART_FILES[k]) + ".tmp",
                      restart_frame(k + 1, serial, records[k], r.rng.x, r.clock.CREAC), records[k]);
 
     // In place, file by file: each present file becomes the previous set's,
     // then the new one takes its name. At every instant a complete set exists.
     for (int k = 0; k < 3; ++k) {
-        const std::string name = RESTART_FILES[k], prev = name + PREVIOUS_SUFFIX, tmp = name + ".tmp";
+        const std::string name = in_directory(dir, RESTART_FILES[k]);
+        const std::string prev = name + PREVIOUS_SUFFIX, tmp = name + ".tmp";
         if (::access(name.c_str(), F_OK) == 0 && std::rename(name.c_str(), prev.c_str()) != 0)
             throw Fatal("Cannot keep the restart file " + name + " as " + prev + ": " + reason(errno));
         if (std::rename(tmp.c_str(), name.c_str()) != 0)
             throw Fatal("Cannot replace the restart file " + name + ": " + reason(errno));
     }
-    sync_directory();
+    sync_directory(dir);
 }
 
-RestartSet read_restart(Run& r) {
+RestartSet read_restart(Run& r, const std::string& dir, long long older_than) {
     // Every file and its previous version; the sets complete on disk.
     Found found[3][2];
+    std::string names[3];
     for (int k = 0; k < 3; ++k) {
-        found[k][0] = look_at(RESTART_FILES[k], static_cast<std::uint32_t>(k + 1));
-        found[k][1] = look_at(RESTART_FILES[k] + std::string(PREVIOUS_SUFFIX), static_cast<std::uint32_t>(k + 1));
+        names[k] = in_directory(dir, RESTART_FILES[k]);
+        found[k][0] = look_at(names[k], static_cast<std::uint32_t>(k + 1));
+        found[k][1] = look_at(names[k] + PREVIOUS_SUFFIX, static_cast<std::uint32_t>(k + 1));
     }
     std::vector<long long> serials;
-    for (int v = 0; v < 2; ++v)
-        if (found[0][v].sound) serials.push_back(static_cast<long long>(found[0][v].frame.serial));
+    for (int v = 0; v < 2; ++v) {
+        const long long serial = static_cast<long long>(found[0][v].frame.serial);
+        if (found[0][v].sound && (older_than <= 0 || serial < older_than)) serials.push_back(serial);
+    }
     std::sort(serials.rbegin(), serials.rend());
 
     std::string why;
@@ -541,13 +547,13 @@ RestartSet read_restart(Run& r) {
             for (int v = 0; v < 2; ++v)
                 if (found[k][v].sound && static_cast<long long>(found[k][v].frame.serial) == serial) {
                     file[k] = &found[k][v];
-                    path[k] = RESTART_FILES[k] + std::string(v == 0 ? "" : PREVIOUS_SUFFIX);
+                    path[k] = names[k] + (v == 0 ? "" : PREVIOUS_SUFFIX);
                 }
         if (!file[1] || !file[2]) {
             // Say what is wrong with the first file of the set that is not there.
             const int k = !file[1] ? 1 : 2;
             if (why.empty())
-                why = std::string("The restart file ") + RESTART_FILES[k] + " " +
+                why = "The restart file " + names[k] + " " +
                       (found[k][0].sound ? "belongs to another set than " + path[0] : found[k][0].problem);
             continue;
         }
@@ -613,7 +619,7 @@ RestartSet read_restart(Run& r) {
                             fmt::free(x) + " and the reaction count " + fmt::free(reactions));
             restored.rng.x = x;
             restored.clock.CREAC = file[2]->frame.reactions;
-            restored.clock.NRESTART = static_cast<int>(std::max(newest_serial(), serial));
+            restored.clock.NRESTART = static_cast<int>(std::max(newest_serial(dir), serial));
             r = std::move(restored);
             return RestartSet{serial, attempt > 0};
         } catch (const Fatal& e) {
@@ -623,8 +629,11 @@ RestartSet read_restart(Run& r) {
     if (why.empty()) {
         // No sound record of sizes: say what is wrong with the files.
         for (int k = 0; k < 3 && why.empty(); ++k)
-            if (!found[k][0].sound) why = std::string("The restart file ") + RESTART_FILES[k] + " " + found[k][0].problem;
-        if (why.empty()) why = "The restart files hold no complete set";
+            if (!found[k][0].sound) why = "The restart file " + names[k] + " " + found[k][0].problem;
+        if (why.empty())
+            why = older_than > 0 ? "The restart files in " + (dir.empty() ? std::string(".") : dir) +
+                                       " hold no complete set before set " + std::to_string(older_than)
+                                 : "The restart files hold no complete set";
     }
     throw Fatal("Cannot continue the run: " + why);
 }

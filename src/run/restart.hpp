@@ -21,8 +21,9 @@
 
 namespace vorta {
 
-// Writes the restart files of the present state as the next set.
-void write_restart(Run& r);
+// Writes the restart files of the present state as the next set, in
+// directory `dir` (the working directory when empty).
+void write_restart(Run& r, const std::string& dir = "");
 
 // What a continued run was restored from.
 struct RestartSet {
@@ -31,9 +32,10 @@ struct RestartSet {
 };
 
 // Restores the whole run state from the newest complete set of restart files
-// in the working directory. Throws Fatal naming the file and what is wrong
-// when no complete, sound set exists; nothing on disk is changed.
-RestartSet read_restart(Run& r);
+// in directory `dir` (the working directory when empty), or the newest before
+// set `older_than` when that is above 0. Throws Fatal naming the file and what
+// is wrong when no complete, sound set exists; nothing on disk is changed.
+RestartSet read_restart(Run& r, const std::string& dir = "", long long older_than = 0);
 
 // The frame that goes before a record in its restart file: kind 1 (sizes),
 // 2 (molecules) or 3 (everything else), the set's serial number, the record's

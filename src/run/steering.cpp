@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "collide/results.hpp"
@@ -10,6 +11,8 @@
 #include "core/format.hpp"
 #include "core/numerics.hpp"
 #include "core/store.hpp"
+#include "run/ensemble.hpp"
+#include "run/forces.hpp"
 
 namespace vorta {
 
@@ -24,6 +27,20 @@ constexpr float FILL_FRACTION = 0.75f;
 
 // The approach is still to come: it is made once and leaves NMVMCT at 6.
 bool approach_to_come(const Run& r) { return r.clock.IWMODE == 1 && r.prob.NMVMCT < 5; }
+
+// Keeps the sample size and the surface drags that an output is about to use,
+// before the output may reset the sample.
+void record_output_figures(Run& r) {
+    Results& res = r.results;
+    res.NSOUT = static_cast<int>(sample_count(r));
+    if (res.DRAG.extent(0) != r.prob.NSURF) res.DRAG.resize(r.prob.NSURF);
+    for (int s = 1; s <= r.prob.NSURF; ++s) res.DRAG(s) = surface_forces(r, s).drag;
+}
+
+// The molecule numbers that steer the run: its own, or those of the whole ensemble.
+MoleculeNumbers numbers(const Run& r, Ensemble* ensemble) {
+    return ensemble ? ensemble->molecule_numbers(r) : molecule_numbers(r);
+}
 
 }  // namespace
 
@@ -42,20 +59,25 @@ void adapt_intervals(Run& r) {
     }
 }
 
-void approach_steady_flow(Run& r) {
+MoleculeNumbers molecule_numbers(const Run& r) {
+    return {static_cast<double>(r.store.NMOL), static_cast<double>(r.clock.NMINI),
+            static_cast<double>(r.clock.NMSI), static_cast<double>(r.prob.MEMMOL)};
+}
+
+void approach_steady_flow(Run& r, const MoleculeNumbers& n) {
     Clock& ck = r.clock;
     Problem& pb = r.prob;
-    const Store& st = r.store;
-    int d = std::abs(st.NMOL - ck.NMINI);
-    if (ck.TFLOW > SETTLE_FROM * ck.TSTEADY && pb.NMVMCT < 5 && st.NMOL > 0 &&
-        static_cast<float>(d) / static_cast<float>(st.NMOL) < 0.01f)
+    // The numbers are whole, so that their float values are those of the counts.
+    const float now = static_cast<float>(n.now);
+    const float d = static_cast<float>(std::fabs(n.now - n.at_last_output));
+    if (ck.TFLOW > SETTLE_FROM * ck.TSTEADY && pb.NMVMCT < 5 && n.now > 0 && d / now < 0.01f)
         ck.TSTEADY = ck.TFLOW / STEADY_LEAD;
-    ck.NMINI = st.NMOL;
+    ck.NMINI = r.store.NMOL;
     if (ck.TFLOW > 0.84f * ck.TSTEADY && pb.NMVMCT < 5) {
         ck.DTM = static_cast<float>(pb.NMVMCT) * ck.DTM / 6.0f;
         pb.NMVMCT = 6;
-        if (st.NMOL > 0 && static_cast<float>(st.NMOL) < FILL_FRACTION * static_cast<float>(pb.MEMMOL)) {
-            float f = FILL_FRACTION * static_cast<float>(pb.MEMMOL) / static_cast<float>(st.NMOL);
+        if (n.now > 0 && now < FILL_FRACTION * static_cast<float>(n.allowance)) {
+            float f = FILL_FRACTION * static_cast<float>(n.allowance) / now;
             r.kit->log_message("Molecules are being increased by factor " + fmt::general(f, 12, 6));
             scale_molecules(r, f);
             pb.FNUM = pb.FNUM / f;
@@ -78,11 +100,11 @@ int molecules_after_approach(const Run& r) {
     return static_cast<int>(fill);
 }
 
-void check_sample_drift(Run& r) {
+void check_sample_drift(Run& r, const MoleculeNumbers& n) {
     const Clock& ck = r.clock;
     // Six standard deviations for a sample younger than half the flow time, else eight.
-    double d = std::abs(r.store.NMOL - ck.NMSI);
-    double sigma = std::sqrt(static_cast<double>(r.store.NMOL));
+    double d = std::fabs(n.now - n.at_sample_start);
+    double sigma = std::sqrt(n.now);
     if (ck.TFLOW - ck.TSMPI < ck.TSMPI) {
         if (d > 6.0 * sigma) {
             r.kit->log_message("Sample reset due to molecule number change by six standard deviations");
@@ -94,8 +116,16 @@ void check_sample_drift(Run& r) {
     }
 }
 
-void output_results(Run& r) {
+void output_results(Run& r, Ensemble* ensemble) {
+    // The results of the output's sample: the run's own, or the merged sample of
+    // the ensemble, which stands in for the run's own sums only until the
+    // results are computed.
+    std::optional<MergedSample> merged;
+    if (ensemble) merged.emplace(*ensemble, r);
+    const MoleculeNumbers n = numbers(r, ensemble);
+    record_output_figures(r);
     compute_results(r);
+    merged.reset();
     adapt_intervals(r);
 
     // Schedule of the next output and the first sample of the next interval.
@@ -103,8 +133,9 @@ void output_results(Run& r) {
     ck.TNXOUT += ck.DTOUT;
     ck.TNXSMP += ck.TSGAP;
 
-    if (ck.IWMODE == 1) approach_steady_flow(r);
-    check_sample_drift(r);
+    if (ck.IWMODE == 1) approach_steady_flow(r, n);
+    // The drift test counts the molecules after a scaling by the approach.
+    check_sample_drift(r, numbers(r, ensemble));
 
     // The displays are redrawn from the new results.
     r.kit->output_done();

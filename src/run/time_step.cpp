@@ -8,26 +8,13 @@
 #include "core/store.hpp"
 #include "motion/enter.hpp"
 #include "motion/move.hpp"
-#include "run/forces.hpp"
+#include "run/ensemble.hpp"
 #include "run/restart.hpp"
 #include "run/steering.hpp"
 
 namespace vorta {
 
-namespace {
-
-// Keeps the sample size and the surface drags that an output is about to use,
-// before the output may reset the sample.
-void record_output_figures(Run& r) {
-    Results& res = r.results;
-    res.NSOUT = r.clock.NSAMPL;
-    if (res.DRAG.extent(0) != r.prob.NSURF) res.DRAG.resize(r.prob.NSURF);
-    for (int s = 1; s <= r.prob.NSURF; ++s) res.DRAG(s) = surface_forces(r, s).drag;
-}
-
-}  // namespace
-
-StepReport time_step(Run& r) {
+StepReport time_step(Run& r, Ensemble* ensemble) {
     Clock& c = r.clock;
     StepReport rep;
     if (!(c.TFLOW < c.TSTOP)) {
@@ -56,9 +43,9 @@ StepReport time_step(Run& r) {
         sample_flow(r);
         rep.sampled = true;
         if (c.TNXOUT < c.TFLOW) {
-            record_output_figures(r);
-            output_results(r);
-            write_restart(r);
+            output_results(r, ensemble);
+            if (ensemble) ensemble->write_restart(r);
+            else write_restart(r);
             rep.output = true;
         }
     }

@@ -43,9 +43,13 @@ void write_text(const std::filesystem::path& p, const std::string& s) {
 std::string fixture(const std::string& name) { return std::string(VORTA_FIXTURES) + "/" + name; }
 
 BatchResult run_batch(const std::string& args, int seconds, const std::filesystem::path& out_dir) {
+    return run_command(std::string(VORTA_BATCH) + " " + args, seconds, out_dir);
+}
+
+BatchResult run_command(const std::string& command, int seconds, const std::filesystem::path& out_dir) {
     const std::filesystem::path out = out_dir / "batch.out", err = out_dir / "batch.err";
-    const std::string cmd = "timeout " + std::to_string(seconds) + " " + std::string(VORTA_BATCH) + " " + args +
-                            " > " + out.string() + " 2> " + err.string();
+    const std::string cmd = "timeout " + std::to_string(seconds) + " " + command + " > " + out.string() + " 2> " +
+                            err.string();
     const int rc = std::system(cmd.c_str());
     BatchResult r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, read_text(out), read_text(err)};
     std::filesystem::remove(out);

@@ -39,6 +39,9 @@ struct BatchResult {
 inline constexpr int BATCH_TIME_LIMIT = 300;
 BatchResult run_batch(const std::string& args, int seconds = BATCH_TIME_LIMIT,
                       const std::filesystem::path& out_dir = ".");
+// The same for any command line, e.g. vorta-batch under mpirun.
+BatchResult run_command(const std::string& command, int seconds = BATCH_TIME_LIMIT,
+                        const std::filesystem::path& out_dir = ".");
 
 // Demonstration case k set up as a new run sets it up (case file, run set-up,
 // problem data file, in a temporary directory) and its grid built, with the
