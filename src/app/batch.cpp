@@ -20,6 +20,7 @@
 #include "core/run.hpp"
 #include "grid/cells.hpp"
 #include "problem/setup.hpp"
+#include "run/continue_run.hpp"
 #include "run/new_run.hpp"
 #include "run/restart.hpp"
 #include "run/steering.hpp"
@@ -241,7 +242,7 @@ int main(int argc, char** argv) {
         }
         if (opt.source == BatchOptions::Source::restart) {
             // The whole run state from the newest complete set of restart files.
-            const vorta::RestartSet set = vorta::read_restart(run);
+            const vorta::RestartSet set = vorta::continue_run(run, std::cin, std::cout);
             run.kit = &kit;
             run.display.ITECP = opt.plot_files ? 2 : 1;
             std::cout << "Continuing the run at flow time " << vorta::fmt::general(run.clock.TFLOW, 13, 6)
