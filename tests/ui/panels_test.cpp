@@ -3,13 +3,16 @@
 #include <QAbstractButton>
 #include <QLabel>
 
+#include "ui/information.hpp"
+#include "ui/run_options.hpp"
 #include "ui/ui_support.hpp"
 
 using namespace vorta::ui;
 
 namespace {
 
-// Every run-time panel and the modal dialogs of the run's panels.
+// Every run-time panel, the modal dialogs of the run's panels, the run options
+// and the information pages.
 std::vector<DialogTemplate> all_templates() {
     std::vector<DialogTemplate> t;
     for (int id : {117, 118, 119, 120, 121, 123, 124, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134, 135, 141,
@@ -17,6 +20,10 @@ std::vector<DialogTemplate> all_templates() {
         t.push_back(panel_template(id));
     for (int id : {122, 139, 140}) t.push_back(point_dialog_template(id));
     for (int id : {136, 138}) t.push_back(reference_dialog_template(id));
+    for (int id : {152, 153, 154, 155}) t.push_back(information_page_template(id));
+    t.push_back(information_choice_template());
+    t.push_back(run_options_template());
+    t.push_back(demonstration_template());
     return t;
 }
 
