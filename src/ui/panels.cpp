@@ -185,12 +185,12 @@ DialogTemplate surface_small() {
 DialogTemplate surface_large() {
     DialogTemplate t{127, "", 116, 72,
                      {label("Select Surface Distribution Property", 2, 0, 112, 16, BOLD | ALIGN_CENTRE | WRAP),
-                      {SURF_SPIN_LABEL, K::label, "Surface #", 2, 17, 33, 9},
-                      {SURF_SPIN, K::spin, "1", 35, 17, 19, 9}}};
+                      {SURF_SPIN_LABEL, K::label, "Surface #", 2, 17, 34, 9},
+                      {SURF_SPIN, K::spin, "1", 36, 17, 16, 9}}};
     static constexpr int XY[7][3] = {{2, 26, 54}, {2, 35, 54}, {58, 35, 56}, {2, 44, 56},
-                                     {58, 26, 56}, {56, 17, 44}, {58, 44, 56}};
+                                     {58, 26, 56}, {53, 17, 44}, {58, 44, 56}};
     surface_buttons(t, "Adiabatic T.", XY, 9);
-    t.controls.push_back({SURF_SPEC, K::spin, "1", 100, 17, 16, 9});
+    t.controls.push_back({SURF_SPEC, K::spin, "1", 97, 17, 19, 9});
     t.controls.push_back({SURF_NET, K::radio, "Net", 2, 53, 26, 9, GROUP_START});
     t.controls.push_back({SURF_ALL, K::radio, "All Comps.", 30, 53, 50, 9});
     t.controls.push_back({SURF_LINEAR, K::radio, "Linear", 2, 62, 34, 9, GROUP_START});
@@ -224,13 +224,14 @@ const ForcePanelKind* force_panel_kind(int id) {
 }
 
 // A value row: its text, the field and the unit text.
-// A value row: its text, the field and the unit text, across the panel's 124 units.
+// A value row across the panel's 124 units: its text, the field (room for the
+// eleven characters of a signed number in general notation) and the unit text.
 void value_row(DialogTemplate& t, const std::string& text, int id, const char* unit, int y, int label_w) {
     const bool has_unit = unit[0] != '\0';
-    const int field_w = has_unit ? 37 : 120 - label_w, unit_x = 2 + label_w + field_w + 1;
-    t.controls.push_back(label(text, 2, y, label_w, 10));
-    t.controls.push_back(field(id, 2 + label_w, y, field_w));
-    if (has_unit) t.controls.push_back(label(unit, unit_x, y, 122 - unit_x, 10));
+    const int field_x = 1 + label_w, field_w = has_unit ? 45 : 123 - field_x, unit_x = field_x + field_w;
+    t.controls.push_back(label(text, 1, y, label_w, 10));
+    t.controls.push_back(field(id, field_x, y, field_w));
+    if (has_unit) t.controls.push_back(label(unit, unit_x, y, 124 - unit_x, 10, ALIGN_CENTRE));
 }
 
 // A framed radio group of two rows: two buttons, then the third.
@@ -267,10 +268,10 @@ void force_rows(DialogTemplate& t, const ForcePanelKind& f, bool lift_and_moment
     const char* const force_unit = f.units == 1 ? "N" : "lbf";
     const char* const moment_unit = f.units == 1 ? "N.m" : "ft.lbf";
     if (f.units == 3) {
-        value_row(t, "Drag Coefficient", FORCE_DRAG, "", y, 82);
+        value_row(t, "Drag Coefficient", FORCE_DRAG, "", y, 81);
         if (!lift_and_moment) return;
-        value_row(t, "Lift Coefficient", FORCE_LIFT, "", y + 10, 82);
-        value_row(t, "Moment Coeff (c/w @ O)", FORCE_MOMENT, "", y + 20, 82);
+        value_row(t, "Lift Coefficient", FORCE_LIFT, "", y + 10, 81);
+        value_row(t, "Moment Coeff (c/w @ O)", FORCE_MOMENT, "", y + 20, 81);
     } else {
         value_row(t, "Drag force", FORCE_DRAG, force_unit, y, 62);
         if (!lift_and_moment) return;
