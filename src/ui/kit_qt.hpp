@@ -59,8 +59,8 @@ public:
     // Clears a rectangle of the window [window units] to the text background.
     void clear_rect(int X0, int Y0, int X1, int Y1);
 
-    // The longest time between the ends of two passes over the window's events of the window since the last reset
-    // [seconds], and the number of polls.
+    // The longest time between two passes over the window's events since the
+    // last reset [seconds], and the number of passes.
     double longest_poll_gap() const { return longest_gap_; }
     long long polls() const { return polls_; }
     void reset_poll_gap();
