@@ -1,5 +1,7 @@
 # Checks that every source file of src/ includes only headers of its own folder
-# or of the folders below it: core < problem < grid < motion < collide < run < ui, app.
+# or of the folders below it: core < problem < grid < motion < collide < run < ui < app.
+# The front ends live in app: vorta's main opens the window of ui, vorta-batch
+# uses the solver alone; ui never reaches into a front end.
 # Run as: cmake -DSRC=<repo>/src -P check_layers.cmake
 set(order core problem grid motion collide run ui app)
 set(bad "")
@@ -14,9 +16,7 @@ foreach(f ${files})
   foreach(line ${includes})
     string(REGEX REPLACE "^#include \"([a-z]+)/.*" "\\1" target "${line}")
     list(FIND order ${target} level)
-    # ui and app stand side by side: neither may include the other.
-    if(level GREATER own OR (folder STREQUAL "ui" AND target STREQUAL "app")
-       OR (folder STREQUAL "app" AND target STREQUAL "ui"))
+    if(level GREATER own)
       string(APPEND bad "  ${f}: ${line}\n")
     endif()
   endforeach()

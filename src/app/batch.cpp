@@ -22,6 +22,7 @@
 #include "grid/cells.hpp"
 #include "problem/setup.hpp"
 #include "run/ensemble.hpp"
+#include "run/continue_run.hpp"
 #include "run/new_run.hpp"
 #include "run/restart.hpp"
 #include "run/steering.hpp"
@@ -288,7 +289,7 @@ int run_case(const BatchOptions& opt, vorta::Ensemble* ensemble) {
 
     if (opt.source == BatchOptions::Source::restart) {
         // The whole run state from the newest complete set of restart files.
-        const vorta::RestartSet set = ensemble ? ensemble->read_restart(run) : vorta::read_restart(run);
+        const vorta::RestartSet set = ensemble ? ensemble->read_restart(run) : vorta::continue_run(run, std::cin, std::cout);
         run.kit = &kit;
         run.display.ITECP = opt.plot_files && first ? 2 : 1;
         run.display.IVTK = opt.vtk_files && first ? 2 : 1;

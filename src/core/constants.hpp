@@ -379,4 +379,31 @@ constexpr int RESTART_OPEN_PAUSE_MS = 100;
 // refused before anything is allocated.
 constexpr int RESTART_SIZE_LIMIT = 2000000000;
 
+// ---- Output units of the displays --------------------------------------------
+constexpr double FT_PER_M = 3.28084;           // feet per metre
+constexpr double M_PER_FT = 0.3048;            // metres per foot
+constexpr double FT_PER_M_INV = 0.3048;        // a force per metre of width times this is per foot of width
+constexpr double M2_PER_FT2 = 0.092903;        // square metres per square foot
+constexpr double LBF_PER_N = 0.224809;         // pounds force per newton
+constexpr double FTLBF_PER_NM = 0.737562;      // foot pounds force per newton metre
+constexpr double PSF_PER_PA = 0.0208854;       // pounds force per square foot per pascal
+constexpr double M3_PER_FT3 = 0.028317;        // a number per cubic metre times this is per cubic foot
+constexpr double LBM_FT3_PER_KG_M3 = 0.062428; // pounds mass per cubic foot per kilogram per cubic metre
+
+// ---- The window -------------------------------------------------------------
+// Presses and exposures wait in a queue of at most this many for the time loop,
+// which takes one per step: a burst of clicks during a long step is kept, a
+// held-down flood is not.
+constexpr int WINDOW_EVENT_QUEUE_LIMIT = 64;
+// Entries of the molecule-number history: the last 200 samples.
+constexpr int HIST_LENGTH = 200;
+// A cell shows its properties at a point only with more molecules sampled than
+// this (or more than two per sample): fewer give values dominated by scatter.
+constexpr double POINT_SAMPLE_MIN = 40.0;
+// Streamline start points that the flow display keeps.
+constexpr int STREAMLINE_LIMIT = 50;
+// Below this stream speed [m/s] there is no stream to make quantities
+// non-dimensional with.
+constexpr float NONDIMENSIONAL_SPEED_MIN = 0.001f;
+
 }  // namespace vorta

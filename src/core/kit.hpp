@@ -31,6 +31,9 @@ public:
     virtual void log_message(std::string_view s) = 0;
     // Takes at most one pending window event; true when it was a close request.
     virtual bool close_requested() { return false; }
+    // A time step has begun: the flow time has advanced and the window has been
+    // polled (the window refreshes its progressive log and forces).
+    virtual void step_started() {}
     // The cell structure is built (the window shows it).
     virtual void cells_built() {}
     // An output step is done (the window redraws its displays).

@@ -489,12 +489,20 @@ void write_restart(Run& r, const std::string& dir) {
         sizes_record(c, z);
     }
     {
+        // Measured first, so that the record of the molecules is filled without
+        // growing (the largest record: growth would copy it again and again).
+        Codec m(Codec::Pass::measure, records[1], RESTART_FILES[1]);
+        molecule_record(m, r, z);
+        records[1].reserve(m.length());
         Codec c(Codec::Pass::write, records[1], RESTART_FILES[1]);
         molecule_record(c, r, z);
     }
     {
-        Codec c(Codec::Pass::write, records[2], RESTART_FILES[2]);
         std::int32_t check = CHECK_INTEGER;
+        Codec m(Codec::Pass::measure, records[2], RESTART_FILES[2]);
+        main_record(m, r, z, check);
+        records[2].reserve(m.length());
+        Codec c(Codec::Pass::write, records[2], RESTART_FILES[2]);
         main_record(c, r, z, check);
     }
 

@@ -23,6 +23,7 @@ StepReport time_step(Run& r, Ensemble* ensemble) {
     }
     c.TFLOW += c.DTM;
     poll_close(r);
+    r.kit->step_started();
 
     // Before the first output the log says when the displays begin.
     if (c.TFLOW < c.DTOUT)

@@ -1,0 +1,42 @@
+// The flowfield and surface displays: where they draw, the flow display's
+// window in flow coordinates, and the drawing operations the run-time window
+// calls. The drawings fill the named areas of the main window (FLOW_AREA,
+// FLOW_SCALE_AREA, SURFACE_AREA).
+#pragma once
+
+#include "core/run.hpp"
+#include "ui/window.hpp"
+
+namespace vorta::ui {
+
+class RunPanels;
+
+// The flow display's window: the flow coordinates of the display area's edges,
+// which also turn a mouse press into a point of the flow.
+struct FlowView {
+    float XDLO = 0, XDHI = 1, YDLO = 0, YDHI = 1;
+    int IFDRAWN = 0;  // 1 once the flow display was drawn last (the history and surface displays set 0)
+};
+
+// Everything a display reads and may change while it draws.
+struct DisplayContext {
+    MainWindow& window;
+    Run& run;
+    FlowView& view;
+    RunPanels* panels = nullptr;  // the run-time panels (none before the layout)
+};
+
+// The display window of the working section for the half shown (IHALF 1 or 2:
+// the working section with a margin, 4:3; 3: the full flow mirrored about y = 0).
+FlowView flow_display_window(const Run& r, int IHALF);
+
+// The cell structure, once the grid is built.
+void draw_cell_structure(MainWindow& w, Run& r);
+// The flow display with its colour scale and the stored streamlines.
+void draw_flow_display(DisplayContext& c);
+// The streamline through (x, y) [m], over the flow display.
+void draw_streamline(DisplayContext& c, float x, float y);
+// The distribution of the surface property along the chosen surface.
+void draw_surface_display(DisplayContext& c);
+
+}  // namespace vorta::ui
