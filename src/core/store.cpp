@@ -1,5 +1,6 @@
 #include "core/store.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/constants.hpp"
@@ -151,6 +152,69 @@ void check_index(Run& r) {
                 break;
             }
     if (bad) reindex(r);
+}
+
+namespace {
+
+// Rows of the widest per-molecule table: the velocities with the rotational
+// energy, or the vibrational levels of the most modes.
+constexpr int MAX_MOLECULE_ROWS = MAX_VIB_MODES > 4 ? MAX_VIB_MODES : 4;
+
+// Copies the rows of one molecule's entry (a few values: a loop beats a call).
+template <class T>
+inline void copy_rows(T* to, const T* from, int rows) {
+    for (int k = 0; k < rows; ++k) to[k] = from[k];
+}
+
+// Puts the entry of molecule ORDER(n) into place n, for n = 1..count, by
+// following the cycles of the renumbering; ORDER entries are negated as their
+// place is filled and restored at the end.
+template <class T, int Rank>
+void renumber_table(Table<T, Rank>& t, int rows, Table<int, 1>& ORDER, int count) {
+    if (rows <= 0) return;
+    T held[MAX_MOLECULE_ROWS];
+    for (int first = 1; first <= count; ++first) {
+        if (ORDER(first) < 0) continue;
+        if (ORDER(first) == first) {
+            ORDER(first) = -first;
+            continue;
+        }
+        copy_rows(held, &molecule_entry(t, 1, first), rows);
+        for (int n = first;;) {
+            const int from = ORDER(n);
+            ORDER(n) = -from;
+            if (from == first) {
+                copy_rows(&molecule_entry(t, 1, n), held, rows);
+                break;
+            }
+            copy_rows(&molecule_entry(t, 1, n), &molecule_entry(t, 1, from), rows);
+            n = from;
+        }
+    }
+    for (int n = 1; n <= count; ++n) ORDER(n) = -ORDER(n);
+}
+
+}  // namespace
+
+void sort_by_cell(Run& r) {
+    // A sound index lists every molecule once, in the block of its cell.
+    check_index(r);
+    Store& s = r.store;
+    int listed = 0;
+    for (int C = 1; C <= r.grid.NCELL; ++C) listed += s.KCELL(COUNT, C);
+    if (listed != s.NMOL) reindex(r);
+    if (s.NMOL < 2) return;
+
+    // The new numbers follow the slots, block after block; a molecule keeps its slot.
+    if (s.MORDER.extent(0) < s.NMOL) s.MORDER.resize(std::max(s.MNM, s.NMOL));
+    int n = 0;
+    for (int C = 1; C <= r.grid.NCELL; ++C)
+        for (int slot = s.KCELL(OFFSET, C) + 1; slot <= s.KCELL(OFFSET, C) + s.KCELL(COUNT, C); ++slot) {
+            s.MORDER(++n) = s.MREF(slot);
+            s.MREF(slot) = n;
+        }
+    static_assert(MAX_MOLECULE_ROWS >= 4, "the velocity table has up to four rows");
+    for_each_molecule_table(s, r.gas.MAXVIB, [&](auto& t, int rows) { renumber_table(t, rows, s.MORDER, n); });
 }
 
 void substitute_lost(Run& r, int& N, int C) {

@@ -23,6 +23,10 @@ void duplicate_molecule(Run& r, int M, int C);
 void reindex(Run& r);
 // Re-indexes when some listed molecule is not in the cell whose block lists it.
 void check_index(Run& r);
+// Renumbers the molecules in the order of the reference list, so that the
+// molecules of a cell lie together in memory for the moves, the collisions and
+// the sampling that follow; every list slot and cell block stays where it is.
+void sort_by_cell(Run& r);
 // Replaces a lost molecule N of cell C by a copy of a random molecule of C,
 // and keeps C and the molecule's position as the last loss (LOSTC, LOSTX, LOSTY).
 void substitute_lost(Run& r, int& N, int C);
