@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/constants.hpp"
 #include "core/numerics.hpp"
@@ -156,42 +157,17 @@ void check_index(Run& r) {
 
 namespace {
 
-// Rows of the widest per-molecule table: the velocities with the rotational
-// energy, or the vibrational levels of the most modes.
-constexpr int MAX_MOLECULE_ROWS = MAX_VIB_MODES > 4 ? MAX_VIB_MODES : 4;
-
-// Copies the rows of one molecule's entry (a few values: a loop beats a call).
-template <class T>
-inline void copy_rows(T* to, const T* from, int rows) {
-    for (int k = 0; k < rows; ++k) to[k] = from[k];
-}
-
-// Puts the entry of molecule ORDER(n) into place n, for n = 1..count, by
-// following the cycles of the renumbering; ORDER entries are negated as their
-// place is filled and restored at the end.
+// Puts row k of the entry of molecule ORDER(n) into place n, for n = 1..count,
+// row by row through the scratch table: the reads follow the old numbers, which
+// after the previous sort are nearly in order, and the writes are in order.
 template <class T, int Rank>
-void renumber_table(Table<T, Rank>& t, int rows, Table<int, 1>& ORDER, int count) {
-    if (rows <= 0) return;
-    T held[MAX_MOLECULE_ROWS];
-    for (int first = 1; first <= count; ++first) {
-        if (ORDER(first) < 0) continue;
-        if (ORDER(first) == first) {
-            ORDER(first) = -first;
-            continue;
-        }
-        copy_rows(held, &molecule_entry(t, 1, first), rows);
-        for (int n = first;;) {
-            const int from = ORDER(n);
-            ORDER(n) = -from;
-            if (from == first) {
-                copy_rows(&molecule_entry(t, 1, n), held, rows);
-                break;
-            }
-            copy_rows(&molecule_entry(t, 1, n), &molecule_entry(t, 1, from), rows);
-            n = from;
-        }
+void renumber_table(Table<T, Rank>& t, int rows, const Table<int, 1>& ORDER, Table<std::uint32_t, 1>& scratch,
+                    int count) {
+    static_assert(sizeof(T) <= sizeof(std::uint32_t), "a table entry fits a scratch entry");
+    for (int k = 1; k <= rows; ++k) {
+        for (int n = 1; n <= count; ++n) std::memcpy(&scratch(n), &molecule_entry(t, k, ORDER(n)), sizeof(T));
+        for (int n = 1; n <= count; ++n) std::memcpy(&molecule_entry(t, k, n), &scratch(n), sizeof(T));
     }
-    for (int n = 1; n <= count; ++n) ORDER(n) = -ORDER(n);
 }
 
 }  // namespace
@@ -206,15 +182,18 @@ void sort_by_cell(Run& r) {
     if (s.NMOL < 2) return;
 
     // The new numbers follow the slots, block after block; a molecule keeps its slot.
-    if (s.MORDER.extent(0) < s.NMOL) s.MORDER.resize(std::max(s.MNM, s.NMOL));
+    if (s.MORDER.extent(0) < s.NMOL) {
+        s.MORDER.resize(std::max(s.MNM, s.NMOL));
+        s.MSCRATCH.resize(std::max(s.MNM, s.NMOL));
+    }
     int n = 0;
     for (int C = 1; C <= r.grid.NCELL; ++C)
         for (int slot = s.KCELL(OFFSET, C) + 1; slot <= s.KCELL(OFFSET, C) + s.KCELL(COUNT, C); ++slot) {
             s.MORDER(++n) = s.MREF(slot);
             s.MREF(slot) = n;
         }
-    static_assert(MAX_MOLECULE_ROWS >= 4, "the velocity table has up to four rows");
-    for_each_molecule_table(s, r.gas.MAXVIB, [&](auto& t, int rows) { renumber_table(t, rows, s.MORDER, n); });
+    for_each_molecule_table(s, r.gas.MAXVIB,
+                            [&](auto& t, int rows) { renumber_table(t, rows, s.MORDER, s.MSCRATCH, n); });
 }
 
 void substitute_lost(Run& r, int& N, int C) {
