@@ -2,8 +2,10 @@
 //
 // Each cell C owns the block of MREF slots KCELL(1,C)+1 .. KCELL(1,C)+KCELL(3,C),
 // of which the first KCELL(2,C) list its molecules; blocks lie in cell order
-// without gaps. Molecules are never sorted afresh: every change of cell,
-// addition and removal goes through these operations.
+// without gaps. The list is never rebuilt from the cells: every change of cell,
+// addition and removal goes through these operations. At every sample the
+// molecules themselves are renumbered in list order (sort_by_cell), which moves
+// no slot, so that a cell's molecules lie together in memory.
 #pragma once
 
 #include "core/run.hpp"
