@@ -462,42 +462,46 @@ long long newest_serial() {
 }  // namespace
 
 void write_restart(Run& r) {
-    // The three records.
-    Sizes z = sizes_of(r);
-    std::vector<unsigned char> records[3];
-    {
-        Codec c(Codec::Pass::write, records[0], RESTART_FILES[0]);
-        sizes_record(c, z);
-    }
-    {
-        Codec c(Codec::Pass::write, records[1], RESTART_FILES[1]);
-        molecule_record(c, r, z);
-    }
-    {
-        Codec c(Codec::Pass::write, records[2], RESTART_FILES[2]);
-        std::int32_t check = CHECK_INTEGER;
-        main_record(c, r, z, check);
-    }
-
     // The set's serial number: above every set on disk, so that the newest set
-    // is always the one with the largest number.
+    // is always the one with the largest number. The record keeps the number of
+    // the set before it, as it always has.
+    Sizes z = sizes_of(r);
     long long serial = std::max(static_cast<long long>(r.clock.NRESTART), newest_serial()) + 1;
-    r.clock.NRESTART = static_cast<int>(serial);
 
-    // Every file of the set under its temporary name, synced to the disk.
+    // Every file of the set under its temporary name, synced to the disk. The
+    // records are made one at a time in a buffer of their exact length, so that
+    // the process never holds more than the largest of them (the molecules).
     for (int k = 0; k < 3; ++k) {
+        auto encode = [&](Codec& c) {
+            std::int32_t check = CHECK_INTEGER;
+            if (k == 0)
+                sizes_record(c, z);
+            else if (k == 1)
+                molecule_record(c, r, z);
+            else
+                main_record(c, r, z, check);
+        };
+        std::vector<unsigned char> record;
+        {
+            Codec measure(Codec::Pass::measure, record, RESTART_FILES[k]);
+            encode(measure);
+            record.reserve(measure.length());
+        }
+        Codec c(Codec::Pass::write, record, RESTART_FILES[k]);
+        encode(c);
         Frame f{};
         std::memcpy(f.magic, MAGIC, sizeof MAGIC);
         f.byte_order = ORDER_MARK;
         f.version = FORMAT_VERSION;
         f.kind = static_cast<std::uint32_t>(k + 1);
         f.serial = static_cast<std::uint64_t>(serial);
-        f.length = records[k].size();
-        f.checksum = checksum(records[k].data(), records[k].size());
+        f.length = record.size();
+        f.checksum = checksum(record.data(), record.size());
         f.generator = r.rng.x;
         f.reactions = r.clock.CREAC;
-        write_synced(RESTART_FILES[k] + std::string(".tmp"), f, records[k]);
+        write_synced(RESTART_FILES[k] + std::string(".tmp"), f, record);
     }
+    r.clock.NRESTART = static_cast<int>(serial);
 
     // In place, file by file: each present file becomes the previous set's,
     // then the new one takes its name. At every instant a complete set exists.
