@@ -317,6 +317,16 @@ void main_record(Codec& c, Run& r, const Sizes& z, std::int32_t& check) {
     c.scalar(check);
 }
 
+// Record `kind` (1 the sizes, 2 the molecules, 3 the rest of the run) through codec c.
+void encode_record(Codec& c, int kind, Run& r, Sizes& z, std::int32_t& check) {
+    if (kind == 1)
+        sizes_record(c, z);
+    else if (kind == 2)
+        molecule_record(c, r, z);
+    else
+        main_record(c, r, z, check);
+}
+
 // Length of each record from the sizes alone.
 std::size_t measured_length(int kind, const Sizes& z) {
     std::vector<unsigned char> none;
@@ -324,12 +334,7 @@ std::size_t measured_length(int kind, const Sizes& z) {
     Run scratch;  // never touched in a measuring pass
     Sizes zz = z;
     std::int32_t check = 0;
-    if (kind == 1)
-        sizes_record(c, zz);
-    else if (kind == 2)
-        molecule_record(c, scratch, z);
-    else
-        main_record(c, scratch, z, check);
+    encode_record(c, kind, scratch, zz, check);
     return c.length();
 }
 
@@ -472,23 +477,11 @@ void write_restart(Run& r) {
     // records are made one at a time in a buffer of their exact length, so that
     // the process never holds more than the largest of them (the molecules).
     for (int k = 0; k < 3; ++k) {
-        auto encode = [&](Codec& c) {
-            std::int32_t check = CHECK_INTEGER;
-            if (k == 0)
-                sizes_record(c, z);
-            else if (k == 1)
-                molecule_record(c, r, z);
-            else
-                main_record(c, r, z, check);
-        };
         std::vector<unsigned char> record;
-        {
-            Codec measure(Codec::Pass::measure, record, RESTART_FILES[k]);
-            encode(measure);
-            record.reserve(measure.length());
-        }
+        record.reserve(measured_length(k + 1, z));
         Codec c(Codec::Pass::write, record, RESTART_FILES[k]);
-        encode(c);
+        std::int32_t check = CHECK_INTEGER;
+        encode_record(c, k + 1, r, z, check);
         Frame f{};
         std::memcpy(f.magic, MAGIC, sizeof MAGIC);
         f.byte_order = ORDER_MARK;
