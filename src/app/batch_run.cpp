@@ -11,8 +11,8 @@
 
 #include <sys/resource.h>
 
-#include "core/errors.hpp"
 #include "core/constants.hpp"
+#include "core/errors.hpp"
 #include "core/files.hpp"
 #include "core/format.hpp"
 #include "core/kit.hpp"
