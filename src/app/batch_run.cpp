@@ -9,6 +9,9 @@
 #include <sstream>
 #include <vector>
 
+#include <sys/resource.h>
+
+#include "core/constants.hpp"
 #include "core/errors.hpp"
 #include "core/files.hpp"
 #include "core/format.hpp"
@@ -116,6 +119,31 @@ std::string stop_line(const Run& r, const BatchLimits& lim, StopReason why, floa
     return s;
 }
 
+// Processor time of this process so far, user and system [s]: the measure of
+// work on a machine shared with other programs, where wall time is not.
+double cpu_seconds() {
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+           1e-6 * static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
+}
+
+// The total drag of the body at one output, with the wall time and flow time
+// [s] at which it was reached.
+struct DragPoint {
+    double wall, time, drag;
+};
+
+// The first output from which on the total drag stayed within DRAG_SETTLED of
+// the last output's, or null when there was no output.
+const DragPoint* drag_settled(const std::vector<DragPoint>& history) {
+    if (history.empty()) return nullptr;
+    const double last = history.back().drag, band = DRAG_SETTLED * std::fabs(last);
+    std::size_t k = history.size() - 1;
+    while (k > 0 && std::fabs(history[k - 1].drag - last) <= band) --k;
+    return &history[k];
+}
+
 }  // namespace
 
 std::string expected_stop(const Run& r, const BatchLimits& lim) {
@@ -160,10 +188,13 @@ StopReason run_batch(Run& r, const BatchLimits& lim, Ensemble* ensemble) {
     // tested after every step, Ctrl-C at the start of the next.
     const Clock& c = r.clock;
     const EnsembleCounts start = counts(r, ensemble);
+    const double moves0 = c.CMOVE, colls0 = c.CCOLL;  // this replica's own
     int outputs = 0, steady = 0;
     float done = c.TFLOW;
     StopReason why = StopReason::time_limit;
+    std::vector<DragPoint> drags;
     auto t0 = std::chrono::steady_clock::now();
+    const double cpu0 = cpu_seconds();
     for (;;) {
         StepReport rep;
         try {
@@ -190,6 +221,10 @@ StopReason run_batch(Run& r, const BatchLimits& lim, Ensemble* ensemble) {
             p.sep_ratio = c.WCSMFP;
             if (r.gas.NREAC > 0) p.reactions = now.reactions;
             for (int s = 1; s <= r.prob.NSURF; ++s) p.drag[static_cast<std::size_t>(s - 1)] = r.results.DRAG(s);
+            double total = 0;
+            for (double d : p.drag) total += d;
+            drags.push_back({std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), c.TFLOW,
+                             total});
             r.kit->text(0, 0, progress_line(p, r.prob.IAXI));
             r.kit->end_line();
             if (csv.is_open()) write_csv_line(csv, lim.csv, csv_row(p));
@@ -213,7 +248,8 @@ StopReason run_batch(Run& r, const BatchLimits& lim, Ensemble* ensemble) {
         }
     }
 
-    // Why the run stopped, then the totals.
+    // Why the run stopped, then the totals: per second of wall time and, what a
+    // shared machine does not distort, per second of processor time.
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const EnsembleCounts end = counts(r, ensemble);
     std::cout << stop_line(r, lim, why, done) << '\n';
@@ -221,6 +257,15 @@ StopReason run_batch(Run& r, const BatchLimits& lim, Ensemble* ensemble) {
     double w = wall > 0 ? wall : 1e-9;
     std::cout << "molecule moves per second: " << static_cast<long long>((end.moves - start.moves) / w) << '\n';
     std::cout << "collisions per second: " << static_cast<long long>((end.collisions - start.collisions) / w) << '\n';
+    // Processor time is this process's own: its rates count this replica's moves.
+    double cpu = cpu_seconds() - cpu0;
+    std::cout << "CPU time: " << fmt::fixed(cpu, 0, 2) << " s\n";
+    double u = cpu > 0 ? cpu : 1e-9;
+    std::cout << "molecule moves per CPU second: " << static_cast<long long>((c.CMOVE - moves0) / u) << '\n';
+    std::cout << "collisions per CPU second: " << static_cast<long long>((c.CCOLL - colls0) / u) << '\n';
+    if (const DragPoint* d = drag_settled(drags); d != nullptr && r.prob.NSURF > 0)
+        std::cout << "drag within 1 % of its final value from wall time " << fmt::fixed(d->wall, 0, 2)
+                  << " s (flow time " << num(d->time) << " s)\n";
     if (ensemble && ensemble->merges() > 0) {
         // What the merges of the samples cost, beside the wall time per output.
         const double k = ensemble->merges();

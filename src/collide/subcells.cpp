@@ -24,15 +24,20 @@ int make_subcells(Run& r, int C) {
     if (nsub > s.ISCH.extent(1)) {
         s.ISCH.resize(2, nsub + nsub / 2);
         s.ISUBRC.resize(2, nsub + nsub / 2);
+        s.NSCRC = 0;
     }
 
-    // Row (upward in y) and column (rightward in x) of every sub-cell.
-    for (int i = 1; i <= nsc; ++i)
-        for (int j = 1; j <= nsc; ++j) {
-            int k = (i - 1) * nsc + j;
-            s.ISUBRC(SUB_ROW, k) = i;
-            s.ISUBRC(SUB_COLUMN, k) = j;
-        }
+    // Row (upward in y) and column (rightward in x) of every sub-cell: they
+    // depend on nsc alone, so they are written only when nsc changes.
+    if (nsc != s.NSCRC) {
+        for (int i = 1; i <= nsc; ++i)
+            for (int j = 1; j <= nsc; ++j) {
+                int k = (i - 1) * nsc + j;
+                s.ISUBRC(SUB_ROW, k) = i;
+                s.ISUBRC(SUB_COLUMN, k) = j;
+            }
+        s.NSCRC = nsc;
+    }
 
     // Sub-cell of every slot of the cell; molecules on or just beyond the far
     // edges of the box fall into the last row or column.

@@ -368,6 +368,12 @@ constexpr double SQRT_8_3PI = 0.92132;             // sqrt(8 / (3 pi)): mean the
 constexpr double DEG_PER_RAD = 180.0 / 3.1415927;  // degrees per radian
 constexpr double TWO_BY_BOLTZD = 2.0 / BOLTZD;     // 2/k [K/J]: temperature of an energy per two degrees of freedom
 
+// ---- Run totals --------------------------------------------------------------
+// The drag counts as settled from the output after which it stays within this
+// fraction of its final value: the scatter of a steady drag over one output
+// interval of the usual samples lies well inside it.
+constexpr double DRAG_SETTLED = 0.01;
+
 // ---- Restart files ----------------------------------------------------------
 // An open of a restart file that fails for a reason that may pass (a file held
 // for a moment by another program) is tried this many times, this many

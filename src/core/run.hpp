@@ -311,6 +311,8 @@ struct Store {
     Table<std::uint8_t, 2> MVIB;  // (MAXVIB, MNM) vibrational levels
     Table<int, 1> MREF;        // (MMREF) molecule numbers grouped by cell
     Table<int, 2> KCELL;       // (3, NCELL) block offset, count, capacity
+    Table<int, 1> MORDER;      // (>= NMOL) scratch of sort_by_cell: the old number of each molecule
+    Table<std::uint32_t, 1> MSCRATCH;  // (>= NMOL) scratch of sort_by_cell: one row of a molecule table
     // Delay buffer of axially symmetric radial weighting.
     int MBUF = 0, NBUF = 0;
     Table<float, 2> BPOS, BVEL;
@@ -322,6 +324,7 @@ struct Store {
     Table<int, 2> ISCH;        // (2, capacity) start offset and count of each sub-cell
     Table<int, 2> ISUBRC;      // (2, capacity) row and column of each sub-cell
     int NSC = 0;               // sub-cells along each side of the current cell
+    int NSCRC = 0;             // sub-cells along each side for which ISUBRC holds rows and columns
 };
 
 // ENTN(row, L, k).

@@ -1,6 +1,8 @@
 #include "core/store.hpp"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/constants.hpp"
 #include "core/numerics.hpp"
@@ -151,6 +153,47 @@ void check_index(Run& r) {
                 break;
             }
     if (bad) reindex(r);
+}
+
+namespace {
+
+// Puts row k of the entry of molecule ORDER(n) into place n, for n = 1..count,
+// row by row through the scratch table: the reads follow the old numbers, which
+// after the previous sort are nearly in order, and the writes are in order.
+template <class T, int Rank>
+void renumber_table(Table<T, Rank>& t, int rows, const Table<int, 1>& ORDER, Table<std::uint32_t, 1>& scratch,
+                    int count) {
+    static_assert(sizeof(T) <= sizeof(std::uint32_t), "a table entry fits a scratch entry");
+    for (int k = 1; k <= rows; ++k) {
+        for (int n = 1; n <= count; ++n) std::memcpy(&scratch(n), &molecule_entry(t, k, ORDER(n)), sizeof(T));
+        for (int n = 1; n <= count; ++n) std::memcpy(&molecule_entry(t, k, n), &scratch(n), sizeof(T));
+    }
+}
+
+}  // namespace
+
+void sort_by_cell(Run& r) {
+    // A sound index lists every molecule once, in the block of its cell.
+    check_index(r);
+    Store& s = r.store;
+    int listed = 0;
+    for (int C = 1; C <= r.grid.NCELL; ++C) listed += s.KCELL(COUNT, C);
+    if (listed != s.NMOL) reindex(r);
+    if (s.NMOL < 2) return;
+
+    // The new numbers follow the slots, block after block; a molecule keeps its slot.
+    if (s.MORDER.extent(0) < s.NMOL) {
+        s.MORDER.resize(std::max(s.MNM, s.NMOL));
+        s.MSCRATCH.resize(std::max(s.MNM, s.NMOL));
+    }
+    int n = 0;
+    for (int C = 1; C <= r.grid.NCELL; ++C)
+        for (int slot = s.KCELL(OFFSET, C) + 1; slot <= s.KCELL(OFFSET, C) + s.KCELL(COUNT, C); ++slot) {
+            s.MORDER(++n) = s.MREF(slot);
+            s.MREF(slot) = n;
+        }
+    for_each_molecule_table(s, r.gas.MAXVIB,
+                            [&](auto& t, int rows) { renumber_table(t, rows, s.MORDER, s.MSCRATCH, n); });
 }
 
 void substitute_lost(Run& r, int& N, int C) {

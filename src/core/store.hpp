@@ -2,8 +2,10 @@
 //
 // Each cell C owns the block of MREF slots KCELL(1,C)+1 .. KCELL(1,C)+KCELL(3,C),
 // of which the first KCELL(2,C) list its molecules; blocks lie in cell order
-// without gaps. Molecules are never sorted afresh: every change of cell,
-// addition and removal goes through these operations.
+// without gaps. The list is never rebuilt from the cells: every change of cell,
+// addition and removal goes through these operations. At every sample the
+// molecules themselves are renumbered in list order (sort_by_cell), which moves
+// no slot, so that a cell's molecules lie together in memory.
 #pragma once
 
 #include "core/run.hpp"
@@ -23,6 +25,10 @@ void duplicate_molecule(Run& r, int M, int C);
 void reindex(Run& r);
 // Re-indexes when some listed molecule is not in the cell whose block lists it.
 void check_index(Run& r);
+// Renumbers the molecules in the order of the reference list, so that the
+// molecules of a cell lie together in memory for the moves, the collisions and
+// the sampling that follow; every list slot and cell block stays where it is.
+void sort_by_cell(Run& r);
 // Replaces a lost molecule N of cell C by a copy of a random molecule of C,
 // and keeps C and the molecule's position as the last loss (LOSTC, LOSTX, LOSTY).
 void substitute_lost(Run& r, int& N, int C);

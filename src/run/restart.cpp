@@ -318,6 +318,16 @@ void main_record(Codec& c, Run& r, const Sizes& z, std::int32_t& check) {
     c.scalar(check);
 }
 
+// Record `kind` (1 the sizes, 2 the molecules, 3 the rest of the run) through codec c.
+void encode_record(Codec& c, int kind, Run& r, Sizes& z, std::int32_t& check) {
+    if (kind == 1)
+        sizes_record(c, z);
+    else if (kind == 2)
+        molecule_record(c, r, z);
+    else
+        main_record(c, r, z, check);
+}
+
 // Length of each record from the sizes alone.
 std::size_t measured_length(int kind, const Sizes& z) {
     std::vector<unsigned char> none;
@@ -325,12 +335,7 @@ std::size_t measured_length(int kind, const Sizes& z) {
     Run scratch;  // never touched in a measuring pass
     Sizes zz = z;
     std::int32_t check = 0;
-    if (kind == 1)
-        sizes_record(c, zz);
-    else if (kind == 2)
-        molecule_record(c, scratch, z);
-    else
-        main_record(c, scratch, z, check);
+    encode_record(c, kind, scratch, zz, check);
     return c.length();
 }
 
@@ -481,40 +486,25 @@ RestartFrame restart_frame(int kind, long long serial, const std::vector<unsigne
 }
 
 void write_restart(Run& r, const std::string& dir) {
-    // The three records.
-    Sizes z = sizes_of(r);
-    std::vector<unsigned char> records[3];
-    {
-        Codec c(Codec::Pass::write, records[0], RESTART_FILES[0]);
-        sizes_record(c, z);
-    }
-    {
-        // Measured first, so that the record of the molecules is filled without
-        // growing (the largest record: growth would copy it again and again).
-        Codec m(Codec::Pass::measure, records[1], RESTART_FILES[1]);
-        molecule_record(m, r, z);
-        records[1].reserve(m.length());
-        Codec c(Codec::Pass::write, records[1], RESTART_FILES[1]);
-        molecule_record(c, r, z);
-    }
-    {
-        std::int32_t check = CHECK_INTEGER;
-        Codec m(Codec::Pass::measure, records[2], RESTART_FILES[2]);
-        main_record(m, r, z, check);
-        records[2].reserve(m.length());
-        Codec c(Codec::Pass::write, records[2], RESTART_FILES[2]);
-        main_record(c, r, z, check);
-    }
-
     // The set's serial number: above every set on disk, so that the newest set
-    // is always the one with the largest number.
+    // is always the one with the largest number. The record keeps the number of
+    // the set before it, as it always has.
+    Sizes z = sizes_of(r);
     long long serial = std::max(static_cast<long long>(r.clock.NRESTART), newest_serial(dir)) + 1;
-    r.clock.NRESTART = static_cast<int>(serial);
 
-    // Every file of the set under its temporary name, synced to the disk.
-    for (int k = 0; k < 3; ++k)
+    // Every file of the set under its temporary name, synced to the disk. The
+    // records are made one at a time in a buffer of their exact length, so that
+    // the process never holds more than the largest of them (the molecules).
+    for (int k = 0; k < 3; ++k) {
+        std::vector<unsigned char> record;
+        record.reserve(measured_length(k + 1, z));
+        Codec c(Codec::Pass::write, record, RESTART_FILES[k]);
+        std::int32_t check = CHECK_INTEGER;
+        encode_record(c, k + 1, r, z, check);
         write_synced(in_directory(dir, RESTART_FILES[k]) + ".tmp",
-                     restart_frame(k + 1, serial, records[k], r.rng.x, r.clock.CREAC), records[k]);
+                     restart_frame(k + 1, serial, record, r.rng.x, r.clock.CREAC), record);
+    }
+    r.clock.NRESTART = static_cast<int>(serial);
 
     // In place, file by file: each present file becomes the previous set's,
     // then the new one takes its name. At every instant a complete set exists.

@@ -38,7 +38,9 @@ StepReport time_step(Run& r, Ensemble* ensemble) {
     move_molecules(r);
     collide(r);
     if (c.TNXSMP < c.TFLOW) {
-        check_index(r);
+        // The store is put in cell order at every sample: the molecules that one
+        // cell's moves, collisions and sums touch then share cache lines.
+        sort_by_cell(r);
         static const std::string blank_message(69, ' ');  // built once: sampling steps allocate nothing
         r.kit->log_message(blank_message);
         sample_flow(r);

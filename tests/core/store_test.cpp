@@ -200,6 +200,36 @@ TEST(Store, RandomSequenceKeepsTheIndexConsistent) {
     EXPECT_GT(rebuilt, 10);
 }
 
+// Sorting by cell renumbers the molecules in list order, whole records moving
+// together, and leaves every block and slot where it was; a sorted store stays as it is.
+TEST(Store, SortByCellNumbersTheMoleculesInListOrder) {
+    Rig g(9, 400);
+    std::mt19937 gen(20261213);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(1, n)(gen); };
+    for (int round = 0; round < 20; ++round) {
+        Store& s = g.st();
+        for (int k = 0; k < 200; ++k) {
+            int op = pick(10);
+            if (s.NMOL < 2 || (op <= 4 && s.NMOL < s.MNM)) g.add(pick(9));
+            else if (op <= 6) g.remove(pick(s.NMOL));
+            else g.move(pick(s.NMOL), pick(9));
+        }
+        Table<int, 2> blocks = s.KCELL;
+        sort_by_cell(g.r);
+        ASSERT_TRUE(g.consistent()) << "round " << round;
+        int expected = 0;
+        for (int C = 1; C <= 9; ++C) {
+            for (int k = 1; k <= 3; ++k) ASSERT_EQ(s.KCELL(k, C), blocks(k, C));
+            for (int slot = s.KCELL(OFFSET, C) + 1; slot <= s.KCELL(OFFSET, C) + s.KCELL(COUNT, C); ++slot)
+                ASSERT_EQ(s.MREF(slot), ++expected);
+        }
+        std::vector<float> tags;
+        for (int N = 1; N <= s.NMOL; ++N) tags.push_back(s.MPOS(POS_X, N));
+        sort_by_cell(g.r);
+        for (int N = 1; N <= s.NMOL; ++N) ASSERT_EQ(s.MPOS(POS_X, N), tags[static_cast<std::size_t>(N - 1)]);
+    }
+}
+
 TEST(Store, BlockWithoutRoomToGrowTriggersReindex) {
     Rig g(2, 24);  // MMREF 144; standard capacity 12 + 4.95 * count
     Store& s = g.st();

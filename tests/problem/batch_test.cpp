@@ -325,7 +325,9 @@ TEST(BatchRun, OutputsProgressLinesCsvAndPlotFiles) {
 
     std::vector<std::string> lines = lines_starting(r.out, "time ");
     ASSERT_EQ(lines.size(), 2u) << r.out;
-    for (const char* total : {"wall time: ", "molecule moves per second: ", "collisions per second: "}) {
+    for (const char* total : {"wall time: ", "molecule moves per second: ", "collisions per second: ", "CPU time: ",
+                              "molecule moves per CPU second: ", "collisions per CPU second: ",
+                              "drag within 1 % of its final value from wall time "}) {
         EXPECT_EQ(lines_starting(r.out, total).size(), 1u) << total;
         EXPECT_GT(r.out.find(total), r.out.rfind(lines.back())) << total << " comes after the progress lines";
     }
