@@ -12,6 +12,7 @@
 #include "grid/cells.hpp"
 #include "grid/find_cell.hpp"
 #include "run/new_run.hpp"
+#include "support/alloc_guard.hpp"
 #include "ui/ui_support.hpp"
 
 using namespace vorta;
@@ -249,6 +250,22 @@ private slots:
         trace_streamline(r_, -0.1f, 0.12f, s);
         QCOMPARE(s.nd, 0);
         r_.results.VAR(V_SAMPLES, N) = 100.0f;
+    }
+
+    // Once its tables exist, recomputing the colours, the raster, the bands and a streamline allocates nothing.
+    void redraw_tables_allocate_nothing() {
+        FlowDisplayState st;
+        cell_colours(r_, V_P, 1, flow_range(r_, V_P, 1, 1), st.CCOL);
+        Palette p;
+        vorta::test::AllocationCount count;
+        const FlowRange fr = flow_range(r_, V_P, 1, 2);
+        cell_colours(r_, V_P, 1, fr, st.CCOL);
+        fill_raster(r_, 3, st.CCOL, st.image);
+        st.nbands = band_colours(fr, vorta::ui::scale_steps(fr.range), st.bands);
+        set_flow_palette(p, 2, st.bands, st.nbands);
+        for (int i = 0; i < 256; ++i) st.image.setColor(i, p.entry(i));
+        trace_streamline(r_, -0.1f, 0.12f, st.line);
+        QCOMPARE(count.count(), 0L);
     }
 
     // At most 50 start points are kept.
