@@ -14,20 +14,11 @@ namespace vorta::ui {
 
 namespace {
 
-// Values at or below this cannot be shown on a logarithmic scale.
-constexpr float LOG_SCALE_MIN = 1e-6f;
-// A scale narrower than this is a constant field: no labels, ticks or units.
-constexpr float RANGE_MIN = 1e-10f;
-// A mean collision time at or above this marks a cell without collisions.
-constexpr float NO_COLLISIONS = 9e9f;
-// A streamline ends in a cell of thin sample where the flow is this slow.
-constexpr float STREAMLINE_MACH_MIN = 0.05f;
-
 int clamp_colour(double c) { return std::clamp(static_cast<int>(c), 1, 254); }
 
 bool counts_for_range(const Run& r, int row, int N) {
     const auto& VAR = r.results.VAR;
-    if (row == V_MCT || row == V_MFP) return VAR(V_MCT, N) < NO_COLLISIONS;
+    if (row == V_MCT || row == V_MFP) return VAR(V_MCT, N) < NO_COLLISIONS_SHOWN;
     return row < V_ND || adequate_sample(VAR(V_SAMPLES, N), r.clock.NSAMPL);
 }
 
@@ -65,13 +56,14 @@ const char* flow_title(int row) {
     case V_MC: return "Molecules per Cell";
     case V_MFP: return "Mean Free Path";
     case V_SOF: return "Mean Coll. Sep. / m.f.p.";
-    case V_ANGLE + 1: return "Percent of Oxygen";
-    case V_ANGLE + 2: return "Percent of Nitrogen";
-    case V_ANGLE + 3: return "Percent of Atomic Oxygen";
-    case V_ANGLE + 4: return "Percent of Atomic Nitrogen";
-    case V_ANGLE + 5: return "Percent of Nitric Oxide";
-    default: return "";
+    default: return row > V_ANGLE ? species_title(row - V_ANGLE) : "";
     }
+}
+
+const char* species_title(int k) {
+    static constexpr const char* T[6] = {"", "Percent of Oxygen", "Percent of Nitrogen", "Percent of Atomic Oxygen",
+                                         "Percent of Atomic Nitrogen", "Percent of Nitric Oxide"};
+    return k >= 1 && k <= 5 ? T[k] : "Percent of Species";
 }
 
 float flow_display_value(const Run& r, int row, float v, int IDUNITS) {
@@ -149,7 +141,7 @@ FlowRange flow_range(const Run& r, int row, int IDUNITS, int IFSCALE) {
 
 int flow_scale_labels(const FlowRange& fr, const ScaleSteps& s, std::array<ScaleLabel, SCALE_LABEL_LIMIT>& labels) {
     int n = 0;
-    if (!(fr.range > RANGE_MIN)) return 0;
+    if (!(fr.range > SCALE_RANGE_MIN)) return 0;
     walk_scale(fr.min, fr.max, s.L * std::pow(10.0, s.e), [&](double t, long long k) {
         if (n == SCALE_LABEL_LIMIT) return;
         const double f = (t - fr.min) / fr.range;
@@ -204,7 +196,7 @@ void cell_colours(const Run& r, int row, int IDUNITS, const FlowRange& fr, std::
     for (int N = 1; N <= r.grid.NCELL; ++N) {
         int c = 255;
         if (row < V_ND || adequate_sample(VAR(V_SAMPLES, N), r.clock.NSAMPL)) {
-            if ((row == V_MCT || row == V_MFP) && VAR(V_MCT, N) >= NO_COLLISIONS) {
+            if ((row == V_MCT || row == V_MFP) && VAR(V_MCT, N) >= NO_COLLISIONS_SHOWN) {
                 c = 255;
             } else {
                 const float v = flow_display_value(r, row, VAR(row, N), IDUNITS);
@@ -292,7 +284,7 @@ void trace_streamline(const Run& r, float x0, float y0, Streamline& s) {
                 // A cell of thin sample, or one of thin sample where the flow nearly rests, ends the line.
                 const float smp = VAR(V_SAMPLES, N);
                 const bool thin = static_cast<int>(smp) <= 2 * NSAMPL;
-                if ((thin && static_cast<int>(smp) < 41) || (thin && VAR(V_MA, N) <= STREAMLINE_MACH_MIN)) {
+                if ((thin && static_cast<int>(smp) <= POINT_SAMPLE_MIN) || (thin && VAR(V_MA, N) <= STREAMLINE_MACH_MIN)) {
                     ended = stop = true;
                 }
                 ub = VAR(V_U, N), vb = VAR(V_V, N);
@@ -350,7 +342,7 @@ void draw_scale(MainWindow& w, const Run& r, FlowDisplayState& st) {
     const bool large = large_preset(w.screen_preset());
     const QRgb fg = text_colour(dark ? TEXT_WHITE : TEXT_BLACK), bg = text_colour(dark ? TEXT_BLACK : TEXT_WHITE);
     const FlowRange& fr = st.range;
-    const bool marked = fr.range > RANGE_MIN;
+    const bool marked = fr.range > SCALE_RANGE_MIN;
     // The strip with its colour bar; the base line and the ticks unless the map is banded.
     w.fill_units_rect(5001, 9000, 9999, 9999, qRgb(255, 255, 255));
     {

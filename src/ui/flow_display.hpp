@@ -27,6 +27,8 @@ inline constexpr int STREAMLINE_STEPS = 1000;
 int flow_row(int IFPROP, int IFSPEC, int previous);
 // The title written under the colour scale for a row of VAR.
 const char* flow_title(int row);
+// The title of the percentage of species k (both displays).
+const char* species_title(int k);
 // A value of row `row` of VAR in the display units IDUNITS (1 SI, 2 US, 3 non-dimensional).
 float flow_display_value(const Run& r, int row, float v, int IDUNITS);
 // True when a cell with `samples` molecule samples has a sample fit to show.

@@ -13,22 +13,8 @@ namespace vorta::ui {
 
 namespace {
 
-// An element shows its properties only with more molecule hits than this.
-constexpr int SURFACE_SAMPLE_MIN = 10;
-constexpr float LOG_SCALE_MIN = 1e-6f;
-constexpr float RANGE_MIN = 1e-10f;
-// Heat flux in Btu per square foot and second per watt per square metre.
-constexpr double BTU_FT2S_PER_W_M2 = 8.8114e-5;
-// Number flux per square foot per number flux per square metre.
-constexpr double PER_FT2_PER_M2 = 0.092903;
-
 QString qs(const char* s) { return QString::fromLatin1(s); }
 
-const char* species_title(int k) {
-    static constexpr const char* T[6] = {"", "Percent of Oxygen", "Percent of Nitrogen", "Percent of Atomic Oxygen",
-                                         "Percent of Atomic Nitrogen", "Percent of Nitric Oxide"};
-    return k >= 1 && k <= 5 ? T[k] : "Percent of Species";
-}
 
 }  // namespace
 
@@ -61,7 +47,7 @@ void surface_values(const Run& r, int s, int IDUNITS, SurfaceValues& out) {
             float v = VARS(row, s, j);
             if (IDUNITS == 2) {
                 if (row == VS_S) v = static_cast<float>(v * FT_PER_M);
-                else if (row == VS_NF) v = static_cast<float>(v * PER_FT2_PER_M2);
+                else if (row == VS_NF) v = static_cast<float>(v * M2_PER_FT2);
                 else if (row == VS_PR || row == VS_SSP) v = static_cast<float>(v * PSF_PER_PA);
                 else if (row >= VS_EI && row <= VS_ET) v = static_cast<float>(v * BTU_FT2S_PER_W_M2);
                 else if (row == VS_TS) v = 1.8f * v - 459.4f;
@@ -118,7 +104,7 @@ void draw_surface_display(DisplayContext& c) {
     }
     float range = mx - mn;
     mn -= 0.02f * range, mx += 0.02f * range, range *= 1.04f;
-    const bool marked = range > RANGE_MIN;
+    const bool marked = range > SCALE_RANGE_MIN;
     const int line_colour = dark ? COLOUR_LIGHT : COLOUR_DARK;
     const ScaleSteps vs = scale_steps(range), ds = scale_steps(Lp);
     const double vstep_t = vs.T * std::pow(10.0, vs.e), vstep_l = vs.L * std::pow(10.0, vs.e);
