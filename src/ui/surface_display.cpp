@@ -116,10 +116,14 @@ void draw_surface_display(DisplayContext& c) {
         g.colour(line_colour);
         g.hollow_rect(0, 0, 100, 100);
         if (marked && Lp > 0) {
+            // The three heat flux series take the colours of their title words: net, incident, reflected.
             static constexpr int DARK_COLOURS[3] = {63, 31, 95}, LIGHT_COLOURS[3] = {159, 31, 95};
+            const bool components = rows[1] >= 0;
+            const int title_colours[3] = {dark ? 10 : 13, 9, 11};
             for (int k = 0; k < 3; ++k) {
                 if (rows[static_cast<std::size_t>(k)] < 0) continue;
-                g.colour(dark ? DARK_COLOURS[k] : LIGHT_COLOURS[k]);
+                if (components) g.colour_rgb(text_colour(title_colours[k]));
+                else g.colour(dark ? DARK_COLOURS[k] : LIGHT_COLOURS[k]);
                 for (int j = 1; j <= sv.points; ++j) {
                     if (!counts(j)) continue;
                     const float v = sv.at(rows[static_cast<std::size_t>(k)], j);
