@@ -395,6 +395,7 @@ constexpr double FTLBF_PER_NM = 0.737562;      // foot pounds force per newton m
 constexpr double PSF_PER_PA = 0.0208854;       // pounds force per square foot per pascal
 constexpr double M3_PER_FT3 = 0.028317;        // a number per cubic metre times this is per cubic foot
 constexpr double LBM_FT3_PER_KG_M3 = 0.062428; // pounds mass per cubic foot per kilogram per cubic metre
+constexpr double BTU_FT2S_PER_W_M2 = 8.8114e-5; // Btu per square foot and second per watt per square metre
 
 // ---- The window -------------------------------------------------------------
 // Presses and exposures wait in a queue of at most this many for the time loop,
@@ -408,6 +409,19 @@ constexpr int HIST_LENGTH = 200;
 constexpr double POINT_SAMPLE_MIN = 40.0;
 // Streamline start points that the flow display keeps.
 constexpr int STREAMLINE_LIMIT = 50;
+// A display's logarithmic scale needs every value above this: log10 of the
+// smallest must stay a finite, readable number of decades.
+constexpr float LOG_SCALE_MIN = 1e-6f;
+// A display range at or below this is a constant field: no labels, ticks or units.
+constexpr float SCALE_RANGE_MIN = 1e-10f;
+// A cell's mean collision time at or above this marks a cell without
+// collisions (results give NO_COLLISION_TIME); it has no time or path to show.
+constexpr float NO_COLLISIONS_SHOWN = 9e9f;
+// A streamline ends in a thinly sampled cell where the flow is this slow
+// (Mach number): its velocity there is mostly scatter.
+constexpr float STREAMLINE_MACH_MIN = 0.05f;
+// A surface element shows its properties only with more molecule hits than this.
+constexpr int SURFACE_SAMPLE_MIN = 10;
 // Below this stream speed [m/s] there is no stream to make quantities
 // non-dimensional with.
 constexpr float NONDIMENSIONAL_SPEED_MIN = 0.001f;

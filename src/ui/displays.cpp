@@ -35,27 +35,4 @@ FlowView flow_display_window(const Run& r, int IHALF) {
     return v;
 }
 
-// The displays are drawn by their own module; until then their areas are
-// cleared to the display background and the flow window is set, so that
-// presses on the flow display find their points.
-void draw_cell_structure(MainWindow& w, Run&) {
-    Graphics g(w, FLOW_AREA);
-    g.fill_area(COLOUR_DARK);
-}
-
-void draw_flow_display(DisplayContext& c) {
-    c.view = flow_display_window(c.run, c.run.display.IHALF);
-    c.view.IFDRAWN = 1;
-    const int background = c.run.display.IBGND.value == 1 ? COLOUR_DARK : COLOUR_LIGHT;
-    Graphics(c.window, FLOW_AREA).fill_area(background);
-    Graphics(c.window, FLOW_SCALE_AREA).fill_area(background);
-}
-
-void draw_streamline(DisplayContext&, float, float) {}
-
-void draw_surface_display(DisplayContext& c) {
-    c.view.IFDRAWN = 0;
-    Graphics(c.window, SURFACE_AREA).fill_area(c.run.display.IBGND.value == 1 ? COLOUR_DARK : COLOUR_LIGHT);
-}
-
 }  // namespace vorta::ui

@@ -4,18 +4,22 @@
 // FLOW_SCALE_AREA, SURFACE_AREA).
 #pragma once
 
+#include <memory>
+
 #include "core/run.hpp"
 #include "ui/window.hpp"
 
 namespace vorta::ui {
 
 class RunPanels;
+struct FlowDisplayState;
 
 // The flow display's window: the flow coordinates of the display area's edges,
 // which also turn a mouse press into a point of the flow.
 struct FlowView {
     float XDLO = 0, XDHI = 1, YDLO = 0, YDHI = 1;
     int IFDRAWN = 0;  // 1 once the flow display was drawn last (the history and surface displays set 0)
+    std::shared_ptr<FlowDisplayState> state;  // raster, cell colours and scale kept between drawings
 };
 
 // Everything a display reads and may change while it draws.
@@ -38,5 +42,12 @@ void draw_flow_display(DisplayContext& c);
 void draw_streamline(DisplayContext& c, float x, float y);
 // The distribution of the surface property along the chosen surface.
 void draw_surface_display(DisplayContext& c);
+// The displays after an output, on an exposure or a change of units or
+// background: the surface distribution (when there are surfaces), then the
+// flow display with its streamlines.
+void redraw_displays(DisplayContext& c);
+// The output files panel: writes the ticked files when "Output" is selected,
+// takes the plot-file switch and the background (redrawing on a change).
+void poll_output_panel(DisplayContext& c);
 
 }  // namespace vorta::ui
