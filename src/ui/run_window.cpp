@@ -6,6 +6,7 @@
 #include "core/constants.hpp"
 #include "core/format.hpp"
 #include "run/continue_run.hpp"
+#include "ui/flow_display.hpp"
 #include "ui/live_panels.hpp"
 
 namespace vorta::ui {
@@ -191,10 +192,7 @@ void RunWindow::handle(const WindowEvent& e) {
     Display& d = r.display;
     if (e.button == 3) {
         // A streamline start point; drawn at once where the display shows the point itself.
-        if (d.NSTRM >= STREAMLINE_LIMIT) return;
-        ++d.NSTRM;
-        d.XSTRM(d.NSTRM) = p.x;
-        d.YSTRM(d.NSTRM) = p.yp;
+        if (!store_streamline_start(d, p.x, p.yp)) return;
         if (p.y > 0 || r.prob.IBS[3] == 3) {
             DisplayContext c = context();
             draw_streamline(c, p.x, p.yp);
@@ -397,33 +395,12 @@ void RunWindow::poll_log_panel() {
         log_message("Reaction type " + fmt::integer(*k, 4) + reaction_equation(*k));
 }
 
+// The output files panel: the files written on "Output", the plot-file switch
+// and the background, as the displays define them.
 void RunWindow::poll_output_panel() {
-    Run& r = run_;
-    Display& d = r.display;
-    ControlSet& c = panels_->output().controls();
-    if (large_preset(panels_->preset())) {
-        const int tec = c.get_radio(OUT_TEC_DISABLED);
-        if (tec >= 1) d.ITECP = tec;
-    }
-    const int bg = c.get_radio(OUT_BLACK);
-    if (bg >= 1 && bg != d.IBGND.value) {
-        d.IBGND.previous = d.IBGND.value;
-        d.IBGND.value = bg;
-        redraw_surface();
-        redraw_flow();
-    }
-    // One selection of "Output #" writes one set of files.
-    if (c.get_radio(OUT_BUTTON) == 1) {
-        write_selected_files();
-        ++d.NOUTF;
-        c.set_integer(OUT_NUMBER, d.NOUTF);
-        c.set_radio(OUT_BUTTON, 2);
-    }
+    DisplayContext c = context();
+    vorta::ui::poll_output_panel(c);
 }
-
-// The bitmaps of the displays and the text log are written by the output file
-// module; until it exists the selection only advances the file number.
-void RunWindow::write_selected_files() {}
 
 // ---- Per step ----------------------------------------------------------------------
 

@@ -67,8 +67,6 @@ private:
     std::optional<std::pair<float, float>> point_panel_position(ControlSet& c) const;
     void redraw_flow();
     void redraw_surface();
-    // Writes the files ticked on the output files panel.
-    void write_selected_files();
 
     QtKit& kit_;
     Run& run_;

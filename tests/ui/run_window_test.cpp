@@ -91,7 +91,7 @@ private slots:
         Run r;
         r.prob.XMIN = -0.5f, r.prob.XMAX = 0.5f, r.prob.YMIN = 0.0f, r.prob.YMAX = 1.0f;
         r.display.IHALF = half;
-        const FlowView v{-1, 1, -1, 1, 1};
+        const FlowView v{-1, 1, -1, 1, 1, nullptr};
         const FlowPoint p = flow_point_of_press(r, v, 7500, Y);
         QCOMPARE(p.x, 0.0f);
         QVERIFY(std::abs(p.yp - yp) < 1e-5f);
