@@ -385,6 +385,7 @@ bool DataInput::typed_segments(int k, int nseg, CaseSurface& s) {
             if (!err.empty()) return err;
             xe = length(xe), ye = length(ye), xc = length(xc), yc = length(yc);
             if (!inside(xe, ye)) return outside_message(xe, ye);
+            if (!arc && xe == xs && ye == ys) return std::string("The final point must differ from the initial point.");
             if (arc) {
                 const double r1 = std::hypot(xs - xc, ys - yc), r2 = std::hypot(xe - xc, ye - yc);
                 if (!(r2 / r1 >= 1.0 - ARC_RADIUS_TOL && r2 / r1 <= 1.0 + ARC_RADIUS_TOL))

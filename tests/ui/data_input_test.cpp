@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <fstream>
@@ -46,6 +47,7 @@ public:
     std::vector<std::string> seen;  // captions in the order the dialogs came
 
     explicit User(int limit_ms = 30000) {
+        if (std::getenv("VORTA_SCREENSHOT_DIR")) limit_ms *= 10;  // each picture takes a second
         clock_.start();
         QObject::connect(&timer_, &QTimer::timeout, [this, limit_ms] { tick(limit_ms); });
         timer_.start(10);
@@ -53,6 +55,9 @@ public:
     void then(const std::string& caption, Action a) { script[caption].push_back(std::move(a)); }
 
 private:
+    // The same dialog this many times in a row: the sequence is broken.
+    static constexpr std::ptrdiff_t REPEATS_BROKEN = 20;
+
     // A modal dialog is answered each time it is shown (closing it hides it);
     // the stream dialog each time its "OK" is not selected.
     void tick(int limit_ms) {
@@ -63,14 +68,17 @@ private:
         if (!w || !w->isVisible()) return;
         auto* d = dynamic_cast<ModalDialog*>(w);
         if (d && d->controls().has(STREAM_OK) && d->controls().get_radio(STREAM_OK) == 1) return;
-        if (clock_.elapsed() > limit_ms) {
+        const bool looping = seen.size() > REPEATS_BROKEN &&
+                             std::all_of(seen.end() - REPEATS_BROKEN, seen.end(),
+                                         [&](const std::string& c) { return c == w->windowTitle().toStdString(); });
+        if (clock_.elapsed() > limit_ms || looping) {
             if (auto* q = qobject_cast<QDialog*>(w)) q->reject();
             w->hide();
             return;
         }
         const std::string caption = w->windowTitle().toStdString();
         seen.push_back(caption);
-        picture(w, caption);
+        if (d) picture(w, caption);
         auto& q = script[caption];
         if (q.empty()) {
             accept(w);
@@ -197,6 +205,24 @@ private slots:
             "Working Section Size", "Number of Surfaces", "Surface Definition", "Set Initial Point", "Segment Type",
             "Arc Data", "Surface Properties", "Stream Properties", "The Data Set is Complete"};
         QVERIFY(u.seen == order);
+    }
+
+    // "Review and/or Correct the Data" starts the dialogs again from the data just
+    // entered (not from a demonstration case); only what is changed then changes.
+    void review_starts_from_what_was_entered() {
+        Session s;
+        User u;
+        u.then("The Data Set is Complete", choose(DONE_REVIEW));
+        type_half_cylinder(u);
+        u.then("SET THE COMPUTER MEMORY", fill({{MEMORY_MB, "7.5"}}));
+        s.run();
+        QVERIFY(s.entered);
+        QVERIFY(s.kit.boxes.empty());
+        CaseDescription d = read_case(demo(1));
+        d.memory_mb = 7.5f;
+        QVERIFY(s.c == d);
+        QCOMPARE(std::count(u.seen.begin(), u.seen.end(), "Create or Modify Data"), std::ptrdiff_t(1));
+        QCOMPARE(std::count(u.seen.begin(), u.seen.end(), "The Data Set is Complete"), std::ptrdiff_t(2));
     }
 
     // The same case typed in feet, degrees F, per cubic foot and ft/s.
