@@ -17,6 +17,12 @@ void value(std::ostream& out, const std::string& v, const std::string& label) {
 }
 void value(std::ostream& out, float v, const std::string& label) { value(out, fmt::free(v), label); }
 void value(std::ostream& out, int v, const std::string& label) { value(out, std::to_string(v), label); }
+// A label line, then the value line.
+template <class T>
+void labelled(std::ostream& out, const std::string& above, T v, const std::string& label) {
+    out << above << '\n';
+    value(out, v, label);
+}
 
 }  // namespace
 
@@ -67,43 +73,29 @@ void write_case(std::ostream& out, const CaseDescription& c, const std::string& 
             value(out, g.type, "segment type");
             out << (g.type == 1 ? "  (straight line)\n" : g.type == 2 ? "  (clockwise arc)\n" : "  (anticlockwise arc)\n");
             if (g.type != 1) {
-                out << "  arc centre x\n";
-                value(out, g.xc, "[m]");
-                out << "  arc centre y\n";
-                value(out, g.yc, "[m]");
+                labelled(out, "  arc centre x", g.xc, "[m]");
+                labelled(out, "  arc centre y", g.yc, "[m]");
             }
             if (k == 0) {
-                out << "  start x\n";
-                value(out, g.xs, "[m]");
-                out << "  start y\n";
-                value(out, g.ys, "[m]");
+                labelled(out, "  start x", g.xs, "[m]");
+                labelled(out, "  start y", g.ys, "[m]");
             }
-            out << "  end x\n";
-            value(out, g.xe, "[m]");
-            out << "  end y\n";
-            value(out, g.ye, "[m]");
+            labelled(out, "  end x", g.xe, "[m]");
+            labelled(out, "  end y", g.ye, "[m]");
         }
-        out << sn << ": temperature code\n";
-        value(out, cs.temperature_code, "");
+        labelled(out, sn + ": temperature code", cs.temperature_code, "");
     }
 
     // Flow-disturbance boundary and stream.
-    out << "FLOW-DISTURBANCE BOUNDARY: 0 none, 1 present\n";
-    value(out, c.IFDB, "");
+    labelled(out, "FLOW-DISTURBANCE BOUNDARY: 0 none, 1 present", c.IFDB, "");
     if (c.IFDB == 1) {
-        out << "YFDB: the boundary meets the side at minimum x at this y\n";
-        value(out, c.YFDB, "[m]");
-        out << "XFDB: the boundary meets the side at maximum y at this x\n";
-        value(out, c.XFDB, "[m]");
+        labelled(out, "YFDB: the boundary meets the side at minimum x at this y", c.YFDB, "[m]");
+        labelled(out, "XFDB: the boundary meets the side at maximum y at this x", c.XFDB, "[m]");
     }
-    out << "STREAM: number density\n";
-    value(out, c.SND, "[1/m3]");
-    out << "temperature\n";
-    value(out, c.STMP, "[K]");
-    out << "velocity in x\n";
-    value(out, c.SVX, "[m/s]");
-    out << "velocity in y\n";
-    value(out, c.SVY, "[m/s]");
+    labelled(out, "STREAM: number density", c.SND, "[1/m3]");
+    labelled(out, "temperature", c.STMP, "[K]");
+    labelled(out, "velocity in x", c.SVX, "[m/s]");
+    labelled(out, "velocity in y", c.SVY, "[m/s]");
 }
 
 void save_case(const std::string& path, const CaseDescription& c, const std::string& title) {
