@@ -71,7 +71,9 @@ void write_case(std::ostream& out, const CaseDescription& c, const std::string& 
             const Segment& g = cs.segments[k];
             out << "  Segment " << k + 1 << '\n';
             value(out, g.type, "segment type");
-            out << (g.type == 1 ? "  (straight line)\n" : g.type == 2 ? "  (clockwise arc)\n" : "  (anticlockwise arc)\n");
+            out << (g.type == 1   ? "  (straight line)\n"
+                    : g.type == 2 ? "  (clockwise arc)\n"
+                                  : "  (anticlockwise arc)\n");
             if (g.type != 1) {
                 labelled(out, "  arc centre x", g.xc, "[m]");
                 labelled(out, "  arc centre y", g.yc, "[m]");

@@ -12,7 +12,8 @@ std::vector<std::pair<float, float>> read_polyline(const std::string& path, int 
     if (n < 1) throw Fatal("A polyline needs at least one segment, found " + std::to_string(n));
     RecordReader in(path, "polyline file");
     std::vector<std::pair<float, float>> points;
-    points.reserve(static_cast<std::size_t>(n) + 1);
+    allocate_or_stop("PROGRAM COULD NOT ALLOCATE POLYLINE POINTS",
+                     [&] { points.reserve(static_cast<std::size_t>(n) + 1); });
     for (int k = 1; k <= n + 1; ++k) {
         const std::string what = "point " + std::to_string(k) + " of " + std::to_string(n + 1);
         auto [x, y] = in.pair(what);

@@ -108,8 +108,9 @@ DialogTemplate data_dialog_template(int id) {
         return {id, "Set Initial Point", 250, 106, v};
     case 110:
         v.push_back({SEG_TITLE, K::label, "", 8, 5, 204, 9, BOLD});
-        radios(v, SEG_LINE, {"Straight Line", "Arc Clockwise from Initial Point", "Arc Anti-clockwise from Initial Point"},
-               12, 20, 196);
+        radios(v, SEG_LINE,
+               {"Straight Line", "Arc Clockwise from Initial Point", "Arc Anti-clockwise from Initial Point"}, 12, 20,
+               196);
         v.push_back(ok(85, 64));
         return {110, "Segment Type", 220, 84, v};
     case 111:

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QThread>
 #include <cmath>
 #include <functional>
@@ -77,7 +76,7 @@ private:
     void working_section();
     void surfaces();
     CaseSurface surface(int k);
-    bool typed_segments(int k, int nseg, CaseSurface& s);
+    void typed_segments(int k, int nseg, CaseSurface& s);
     bool polyline(int k, int nseg, CaseSurface& s);
     void wall(int k, CaseSurface& s);
     void stream();
@@ -190,7 +189,8 @@ void DataInput::flow_type() {
         c_.flow_type = cs.get_radio(FLOW_PLANE) == 2 ? 1 : 0;
         return std::string();
     });
-    const std::string t = c_.flow_type == 0 ? "The flow is plane two-dimensional" : "The flow is axially symmetric about y=0.";
+    const std::string t =
+        c_.flow_type == 0 ? "The flow is plane two-dimensional" : "The flow is axially symmetric about y=0.";
     text(5000, 900, t);
     symmetric_ = c_.flow_type == 1;
     if (c_.flow_type == 0) {
@@ -226,7 +226,8 @@ void DataInput::working_section() {
             if (!(std::fabs(v) <= MAX_COORDINATE))
                 return "The coordinates of the working section must lie between -" + fmt::free(MAX_COORDINATE) +
                        " and " + fmt::free(MAX_COORDINATE) + " m.";
-        if (!(x1 - x0 >= MIN_SECTION_SIDE)) return std::string("The maximum x coordinate must exceed the minimum x coordinate.");
+        if (!(x1 - x0 >= MIN_SECTION_SIDE))
+            return std::string("The maximum x coordinate must exceed the minimum x coordinate.");
         if (!(y1 - y0 >= MIN_SECTION_SIDE))
             return std::string(symmetric_ ? "The maximum y coordinate must be above 0."
                                           : "The maximum y coordinate must exceed the minimum y coordinate.");
@@ -280,7 +281,8 @@ void DataInput::surfaces() {
 CaseSurface DataInput::surface(int k) {
     for (;;) {
         ModalDialog d(&win_, data_dialog_template(108));
-        const CaseSurface* fs = file_ && k <= static_cast<int>(file_->surfaces.size()) ? &file_->surfaces[k - 1] : nullptr;
+        const CaseSurface* fs =
+            file_ && k <= static_cast<int>(file_->surfaces.size()) ? &file_->surfaces[k - 1] : nullptr;
         const int before = fs ? static_cast<int>(fs->segments.size()) : 1;
         d.controls().set_text(SURF_TITLE, "  Definition of Surface " + fmt::integer(k, 5));
         d.controls().set_integer(NSEG_SPIN, before);
@@ -300,8 +302,8 @@ CaseSurface DataInput::surface(int k) {
         if (from_file) {
             to_new("from Modify to New due to File Input of Surface");
             if (!polyline(k, nseg, s)) continue;
-        } else if (!typed_segments(k, nseg, s)) {
-            continue;
+        } else {
+            typed_segments(k, nseg, s);
         }
         const std::string err = closure_error(k, s);
         if (!err.empty()) {
@@ -314,19 +316,18 @@ CaseSurface DataInput::surface(int k) {
     }
 }
 
-bool DataInput::typed_segments(int k, int nseg, CaseSurface& s) {
+void DataInput::typed_segments(int k, int nseg, CaseSurface& s) {
     const CaseSurface* fs = file_ && k <= static_cast<int>(file_->surfaces.size()) ? &file_->surfaces[k - 1] : nullptr;
     auto from_file = [&](int i) -> const Segment* {
         return file_ && fs && i < static_cast<int>(fs->segments.size()) ? &fs->segments[static_cast<std::size_t>(i)]
                                                                         : nullptr;
     };
-    const int len_us = us_ ? 1 : 0;
     double xs = 0, ys = 0;  // start of the current segment [m]
     for (int i = 0; i < nseg; ++i) {
         Segment g;
         // The initial point of the surface.
         if (i == 0) {
-            ModalDialog d(&win_, data_dialog_template(len_us ? 145 : 109));
+            ModalDialog d(&win_, data_dialog_template(us_ ? 145 : 109));
             d.controls().set_text(POINT_TITLE, " Initial Point of Surface " + fmt::integer(k, 5));
             if (const Segment* f = from_file(0)) {
                 show_length(d.controls(), POINT_X, f->xs);
@@ -357,7 +358,7 @@ bool DataInput::typed_segments(int k, int nseg, CaseSurface& s) {
         // Its final point, and for an arc its centre.
         double xe = 0, ye = 0, xc = 0, yc = 0;
         const bool arc = g.type != 1;
-        ModalDialog e(&win_, data_dialog_template(arc ? (len_us ? 143 : 112) : (len_us ? 144 : 111)));
+        ModalDialog e(&win_, data_dialog_template(arc ? (us_ ? 143 : 112) : (us_ ? 144 : 111)));
         ControlSet& ec = e.controls();
         if (arc) {
             ec.set_text(ARC_TITLE, "  for Segment" + fmt::integer(i + 1, 5) + " of Surface" + fmt::integer(k, 5));
@@ -402,7 +403,6 @@ bool DataInput::typed_segments(int k, int nseg, CaseSurface& s) {
         xs = xe, ys = ye;
         preview(&s);
     }
-    return true;
 }
 
 bool DataInput::polyline(int k, int nseg, CaseSurface& s) {
@@ -496,7 +496,8 @@ void DataInput::stream() {
         number(cs, STREAM_T, "temperature", T, err);
         number(cs, STREAM_U, "velocity in x direction", u, err);
         if (!symmetric_) number(cs, STREAM_V, "velocity in y direction", v, err);
-        if (us_) n /= CUBIC_METRES_PER_CUBIC_FOOT, T = kelvin_of_fahrenheit(T), u *= METRES_PER_FOOT, v *= METRES_PER_FOOT;
+        if (us_)
+            n /= CUBIC_METRES_PER_CUBIC_FOOT, T = kelvin_of_fahrenheit(T), u *= METRES_PER_FOOT, v *= METRES_PER_FOOT;
         if (err.empty()) {
             const StreamEstimates e = stream_estimates(opt_, n, T, u, v);
             cs.set_text(STREAM_MFP, general(us_ ? e.mean_free_path / METRES_PER_FOOT : e.mean_free_path));
@@ -663,7 +664,8 @@ void DataInput::summary_texts() {
             text(5940 + kit_.text_width(t), y,
                  general(us_ ? fahrenheit_of_kelvin(TS) : TS) + (us_ ? " F" : " K"));
         } else {
-            text(5940, y, TS < -1.5f ? " is diffusely reflecting with zero heat transfer" : " is specularly reflecting");
+            text(5940, y,
+                 TS < -1.5f ? " is diffusely reflecting with zero heat transfer" : " is specularly reflecting");
         }
     }
     if (c_.STMP <= 0) return;  // no stream yet
@@ -728,14 +730,17 @@ StreamEstimates stream_estimates(const Options& opt, double n, double T, double 
         const double SO2 = 0.01 * PO2 * n * 0.25 * pi * std::pow(273 / T, 0.27);
         const double SN2 = 0.01 * PN2 * n * 0.25 * pi * std::pow(273 / T, 0.24);
         const double SO = 0.01 * PO * n * 0.25 * pi * std::pow(273 / T, 0.3);
-        const double lO2 = 1 / (SO * 4.99849e-19 * 1.7321 + SN2 * 6.7897595e-19 * 1.4636 + SO2 * 6.6259597e-19 * 1.4142);
-        const double lN2 = 1 / (SO * 5.1408903e-19 * 1.6585 + SN2 * 6.9555596e-19 * 1.4142 + SO2 * 6.7897595e-19 * 1.3692);
+        const double lO2 =
+            1 / (SO * 4.99849e-19 * 1.7321 + SN2 * 6.7897595e-19 * 1.4636 + SO2 * 6.6259597e-19 * 1.4142);
+        const double lN2 =
+            1 / (SO * 5.1408903e-19 * 1.6585 + SN2 * 6.9555596e-19 * 1.4142 + SO2 * 6.7897595e-19 * 1.3692);
         const double lO = 1 / (SO * 3.6e-19 * 1.4142 + SN2 * 5.1408903e-19 * 1.2535 + SO2 * 4.99849e-19 * 1.2247);
         e.mean_free_path = 0.01 * (PO2 * lO2 + PN2 * lN2 + PO * lO);
     }
     if (T > 1) e.mach = std::sqrt((u * u + v * v) / (gamma * 1.3806e-23 * T / m));
     const double omega = 0.01 * (0.8 * PO + 0.74 * PN2 + 0.77 * PO2);
-    e.reynolds = std::sqrt(gamma / 6.2831855) * (5 - 2 * omega) * 0.13333334 * (7 - 2 * omega) * e.mach / e.mean_free_path;
+    e.reynolds =
+        std::sqrt(gamma / 6.2831855) * (5 - 2 * omega) * 0.13333334 * (7 - 2 * omega) * e.mach / e.mean_free_path;
     return e;
 }
 

@@ -13,7 +13,8 @@ using namespace vorta;
 TEST(CaseFileWriter, EveryDemonstrationCaseReadsBackUnchanged) {
     test::TempDir dir;
     for (int k = 1; k <= DEMO_CASES; ++k) {
-        const CaseDescription c = read_case(std::string(VORTA_SOURCE_DIR) + "/data/VODEMO" + std::to_string(k) + ".DAT");
+        const CaseDescription c =
+            read_case(std::string(VORTA_SOURCE_DIR) + "/data/VODEMO" + std::to_string(k) + ".DAT");
         save_case("SAVED.DAT", c, "Saved case\nwith a line break in its title");
         EXPECT_TRUE(read_case("SAVED.DAT") == c) << "demonstration case " << k;
     }
