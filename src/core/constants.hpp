@@ -244,6 +244,10 @@ constexpr int THIRD_BODY_DRAWS_PER_MOLECULE = 10;
 // one circle: above the rounding of coordinates typed to a few digits, below any
 // intended change of radius.
 constexpr float ARC_RADIUS_TOL = 0.001f;
+// A point typed in the data input dialogs lies on a side of the working
+// section, or closes a surface, within this fraction of XLEN + YLEN: a few
+// single-precision steps, which the feet-to-metres conversion may cost.
+constexpr float ENTRY_POINT_TOL = 1.0e-6f;
 // Angle [rad] between an arc's start and end below which the two are one angle and
 // the arc closes on itself (a full circle): far below any turn a surface resolves.
 constexpr float ARC_CLOSED_ANGLE = 1.0e-8f;

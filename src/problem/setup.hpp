@@ -14,11 +14,13 @@ struct Segment {
     float xc = 0, yc = 0;      // arc centre [m]
     float xs = 0, ys = 0;      // start point [m] (first segment only; later ones start at the previous end)
     float xe = 0, ye = 0;      // end point [m]
+    bool operator==(const Segment&) const = default;
 };
 
 struct CaseSurface {
     std::vector<Segment> segments;
     float temperature_code = 0;  // > 0 diffuse at T [K]; -1.5 < code <= 0 specular; <= -1.5 diffuse adiabatic
+    bool operator==(const CaseSurface&) const = default;
 };
 
 // A case described by physical data only.
@@ -31,6 +33,7 @@ struct CaseDescription {
     int IFDB = 0;              // flow-disturbance boundary flag
     float YFDB = 0, XFDB = 0;
     float SND = 0, STMP = 0, SVX = 0, SVY = 0;  // stream
+    bool operator==(const CaseDescription&) const = default;
 };
 
 // The figures the run set-up derives from a case (all reals single precision,
