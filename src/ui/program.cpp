@@ -20,6 +20,7 @@
 #include "run/continue_run.hpp"
 #include "run/new_run.hpp"
 #include "run/time_step.hpp"
+#include "ui/data_input.hpp"
 #include "ui/kit_qt.hpp"
 #include "ui/run_options.hpp"
 #include "ui/run_window.hpp"
@@ -40,10 +41,10 @@ void fresh_run(Run& r, QtKit& kit) {
     kit.attach(r);
 }
 
-// The set-up chain of a demonstration case: the problem data file and its
-// summary, the grid, the molecules at zero time and the first restart files.
-void set_up_demonstration(Run& r, QtKit& kit, int k) {
-    prepare_problem(r, read_case(demo_case_path(k)));
+// The set-up chain of a case: the problem data file and its summary, the
+// grid, the molecules at zero time and the first restart files.
+void set_up_case(Run& r, QtKit& kit, const CaseDescription& c) {
+    prepare_problem(r, c);
     poll_close(r);
     build_and_initialise(r);
     kit.clear_window();
@@ -74,16 +75,18 @@ bool choose_and_prepare(Run& r, QtKit& kit, const ProgramOptions& o, bool& conti
         case DEMONSTRATION: {
             const int k = first && o.demo ? o.demo : ask_demonstration_case(&w);
             if (k < 1) break;
-            set_up_demonstration(r, kit, k);
+            set_up_case(r, kit, read_case(demo_case_path(k)));
             continued = false;
             return true;
         }
-        case DATA_INPUT:
-            kit.message_box("Review the Data Input Menus",
-                            "The data input dialogs come with a later version of VORTA. Until then choose a "
-                            "demonstration case, or run a case file of your own with vorta-batch --case FILE.",
-                            ICON_INFO);
-            break;
+        case DATA_INPUT: {
+            // A case of the user's own, or a demonstration case modified.
+            CaseDescription c;
+            if (!enter_case_data(kit, r.opt, c)) break;
+            set_up_case(r, kit, c);
+            continued = false;
+            return true;
+        }
         default:
             return false;
         }
