@@ -97,7 +97,7 @@ private:
     MainWindow& win_;
     const Options& opt_;
     const bool us_;
-    const QPoint place_;  // screen position of the modal data dialogs [pixels]
+    const QPoint place_;  // position of the modal data dialogs in the main window [pixels]
     int status_ = 2;      // 1 new data, 2 modified from a case
     std::optional<CaseDescription> file_;  // the case being modified while the status is 2
     bool reviewing_ = false;
@@ -109,7 +109,7 @@ private:
 
 void DataInput::ask(ModalDialog& d, const std::function<std::string(ControlSet&)>& accept) {
     for (;;) {
-        if (d.run_at(place_) != DATA_OK) throw Abandoned{};
+        if (d.run_at(win_.mapToGlobal(place_)) != DATA_OK) throw Abandoned{};
         const std::string err = accept(d.controls());
         if (err.empty()) return;
         kit_.message_box("Data Error", err, ICON_ERROR);
