@@ -141,7 +141,11 @@ Action pick_file(const std::string& path) {
     return [path](QWidget* w) {
         auto* f = qobject_cast<QFileDialog*>(w);
         QVERIFY(f);
-        f->selectFile(QString::fromStdString(path));
+        // The path typed into the name field, as a user would: choosing it in
+        // the list would depend on the directory listing, filled in the background.
+        auto* name = f->findChild<QLineEdit*>("fileNameEdit");
+        QVERIFY(name);
+        name->setText(QString::fromStdString(path));
         static_cast<QDialog*>(f)->accept();
     };
 }
