@@ -16,6 +16,7 @@
 #include "problem/case_file.hpp"
 #include "problem/polyline.hpp"
 #include "problem/ranges.hpp"
+#include "ui/displays.hpp"
 #include "ui/graphics.hpp"
 #include "ui/kit_qt.hpp"
 
@@ -580,15 +581,7 @@ std::string DataInput::closure_error(int k, const CaseSurface& s) const {
 // The working section in the flow display area, with the surfaces entered so
 // far and the one being entered.
 void DataInput::preview(const CaseSurface* partial) {
-    const double W = c_.XMAX - c_.XMIN, H = c_.YMAX - c_.YMIN;
-    double mx = 0, my = 0;
-    if (1.3333334 * H < W) {
-        mx = 0.05 * W;
-        my = (W - 1.3333334 * H) / 2 + mx;
-    } else {
-        my = 0.05 * H;
-        mx = (1.3333334 * H - W) / 2 + my;
-    }
+    const auto [mx, my] = section_margins(static_cast<float>(c_.XMAX - c_.XMIN), static_cast<float>(c_.YMAX - c_.YMIN));
     {
         Graphics g(win_, FLOW_AREA, c_.XMIN - mx, c_.XMAX + mx, c_.YMIN - my, c_.YMAX + my);
         g.fill_area(COLOUR_AREA);

@@ -1,8 +1,19 @@
 #include "ui/displays.hpp"
 
+#include <tuple>
+
 #include "ui/graphics.hpp"
 
 namespace vorta::ui {
+
+std::pair<float, float> section_margins(float W, float H) {
+    if (1.3333334f * H < W) {
+        const float mx = 0.05f * W;
+        return {mx, (W - 1.3333334f * H) / 2 + mx};
+    }
+    const float my = 0.05f * H;
+    return {(1.3333334f * H - W) / 2 + my, my};
+}
 
 FlowView flow_display_window(const Run& r, int IHALF) {
     const Problem& p = r.prob;
@@ -10,13 +21,7 @@ FlowView flow_display_window(const Run& r, int IHALF) {
     float mx = 0, my = 0;
     FlowView v;
     if (IHALF != 3) {
-        if (1.3333334f * H < W) {
-            mx = 0.05f * W;
-            my = (W - 1.3333334f * H) / 2 + mx;
-        } else {
-            my = 0.05f * H;
-            mx = (1.3333334f * H - W) / 2 + my;
-        }
+        std::tie(mx, my) = section_margins(W, H);
         v.YDLO = p.YMIN - my;
         v.YDHI = p.YMAX + my;
     } else {

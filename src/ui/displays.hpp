@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include "core/run.hpp"
 #include "ui/window.hpp"
@@ -33,6 +34,10 @@ struct DisplayContext {
 // The display window of the working section for the half shown (IHALF 1 or 2:
 // the working section with a margin, 4:3; 3: the full flow mirrored about y = 0).
 FlowView flow_display_window(const Run& r, int IHALF);
+
+// The margins in x and y [m] that fit a working section W wide and H high into
+// the 4:3 flow display area, with 5 % of its longer side to spare.
+std::pair<float, float> section_margins(float W, float H);
 
 // The cell structure, once the grid is built.
 void draw_cell_structure(MainWindow& w, Run& r);
