@@ -20,7 +20,6 @@ using namespace vorta::test;
 
 namespace {
 
-constexpr float M_ARGON = 6.63e-26f;
 
 // An initialised 1 x 1 section of 10 x 10 base cells with the given sides and
 // stream, then emptied, so that only entered molecules are in the store. The

@@ -14,7 +14,6 @@ using namespace vorta::test;
 
 namespace {
 
-constexpr float M_ARGON = 6.63e-26f;
 
 // A 2 x 1 plane section of 20 x 10 base cells, argon-like gas, stream sides.
 vorta::Run stream_run(float SVX, float SVY, float molecules, std::initializer_list<SpeciesSpec> gas = {{M_ARGON}}) {

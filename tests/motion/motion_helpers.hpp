@@ -12,8 +12,19 @@
 #include "core/numerics.hpp"
 #include "core/store.hpp"
 #include "core/run.hpp"
+#include "motion/enter.hpp"
+#include "motion/move.hpp"
 
 namespace vorta::test {
+
+inline constexpr float M_ARGON = 6.63e-26f;  // argon-like [kg]
+
+// One step of the time loop without collisions.
+inline void step(Run& r) {
+    r.clock.TFLOW += r.clock.DTM;
+    enter(r);
+    move_molecules(r);
+}
 
 // One species per entry: mass [kg], rotational degrees of freedom, vibrational
 // temperature [K] (0: none). Diameter 4e-10 m, reference temperature 273 K, omega 0.75.

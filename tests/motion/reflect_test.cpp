@@ -12,7 +12,6 @@ using namespace vorta::test;
 
 namespace {
 
-constexpr float M_ARGON = 6.63e-26f;  // argon-like [kg]
 
 // A run with one molecule at (x, y) moving with (u, v, w), one element and sums.
 vorta::Run one_molecule(std::initializer_list<SpeciesSpec> gas, float u, float v, float w, float x = 0.5f,

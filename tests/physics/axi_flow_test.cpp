@@ -25,16 +25,7 @@ using namespace vorta::test;
 
 namespace {
 
-constexpr float M_ARGON = 6.63e-26f;  // argon-like [kg]
 constexpr float STMP = 300.0f;
-
-// One step of the time loop without collisions.
-void step(vorta::Run& r) {
-    Clock& c = r.clock;
-    c.TFLOW += c.DTM;
-    enter(r);
-    move_molecules(r);
-}
 
 // An axially symmetric section 0..xlen along the axis and 0..rmax in radius,
 // divided nx x ny, with the given side codes (the axis below), for argon.

@@ -24,16 +24,7 @@ using namespace vorta::test;
 
 namespace {
 
-constexpr float M_ARGON = 6.63e-26f;  // argon-like [kg]
 constexpr float STMP = 300.0f;
-
-// One step of the time loop without collisions.
-void step(vorta::Run& r) {
-    Clock& c = r.clock;
-    c.TFLOW += c.DTM;
-    enter(r);
-    move_molecules(r);
-}
 
 // Every molecule inside the working section, outside every body, in the flow
 // cell that its position gives and listed there; an empty text when all hold.

@@ -15,7 +15,6 @@ using namespace vorta::test;
 
 namespace {
 
-constexpr float M_ARGON = 6.63e-26f;  // argon-like [kg]
 constexpr float V = 800.0f;      // beam speed [m/s]
 constexpr float FNUM = 1.0e15f;  // real molecules per simulated molecule
 constexpr float SPAN = 1.0e-3f;  // sampling time [s]
