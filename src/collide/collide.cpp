@@ -162,12 +162,28 @@ inline bool advance_cell_time(Table<float, 2>& RCELL, int C, float tflow, float&
 // there is a sample, else the present number (times the radial weight of the
 // centroid in axially symmetric flow with weighting).
 inline double mean_molecules(const Run& r, int C, int count, bool weighted) {
-    double S = 0.0;
-    for (int L = 1; L <= r.gas.NSPEC; ++L) S += r.sums.FSUM(F_WEIGHT, C, L);
+    const double S = r.sums.CWSUM(C);
     if (r.clock.NSAMPL >= 1 && !(S <= MIN_SAMPLED_WEIGHT)) return S / r.clock.NSAMPL;
     double nbar = count;
     if (weighted) nbar *= std::max(1.0, static_cast<double>(r.grid.RCELL(CENTROID_Y, C)) / r.prob.RWREF);
     return nbar;
+}
+
+// Rebuilds the sampled weight of every cell when a sample (or a reset) has
+// changed the sums since it was last built.
+void update_cell_weights(Run& r) {
+    Sums& sm = r.sums;
+    const Clock& c = r.clock;
+    const int ncell = r.grid.NCELL;
+    if (sm.CWSAMPL == c.NSAMPL && sm.CWNEXT == c.TNXSMP && sm.CWSUM.extent(0) == ncell) return;
+    if (sm.CWSUM.extent(0) != ncell) sm.CWSUM.resize(ncell);
+    for (int C = 1; C <= ncell; ++C) {
+        double S = 0.0;
+        for (int L = 1; L <= r.gas.NSPEC; ++L) S += sm.FSUM(F_WEIGHT, C, L);
+        sm.CWSUM(C) = S;
+    }
+    sm.CWSAMPL = c.NSAMPL;
+    sm.CWNEXT = c.TNXSMP;
 }
 
 // Number of pairs to select in cell C over the interval dt [s] by the
@@ -378,6 +394,7 @@ void collide_cells(Run& r) {
     const bool reacting = r.gas.NREAC > 0;
     const bool weighted = r.prob.IAXI == 1 && r.prob.IRWF == 1;
     const PairData single = pair_data(r.gas, 1, 1);
+    update_cell_weights(r);
 
     for (int C = 1; C <= r.grid.NCELL; ++C) {
         // A cell that has fallen behind the flow time advances by its whole interval.

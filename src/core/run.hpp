@@ -423,6 +423,13 @@ struct Sums {
     // Replicas whose samples the sums hold: 1 for the run's own sample, K while the
     // merged sample of an ensemble of K replicas stands in for it at an output.
     int NREPL = 1;
+    // The sampled weight of every cell summed over the species, for the pair
+    // selection of every cell's every interval: rebuilt from FSUM once a sample
+    // has changed it (the number of samples and the next sample time it was built
+    // at tell), rather than gathered from NSPEC rows far apart at every interval.
+    Table<double, 1> CWSUM;   // (NCELL)
+    int CWSAMPL = -1;         // NSAMPL when CWSUM was built (-1: never)
+    float CWNEXT = 0;         // TNXSMP when CWSUM was built
 
     // Calls f on every table of sums, always in this order (zeroing, merging).
     template <class F>

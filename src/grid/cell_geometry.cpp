@@ -158,6 +158,7 @@ void set_cell_geometry(Run& r) {
         G.RCELL.resize(12, NCELL);
         r.store.KCELL.resize(3, NCELL);
         r.sums.FSUM.resize(Range(0, r.gas.MAXVIB + 8), NCELL, r.gas.NSPEC);
+        r.sums.CWSUM.resize(NCELL);
         r.sums.CNCOL.resize(NCELL);
         r.sums.CSEP.resize(NCELL);
     });
