@@ -1,6 +1,7 @@
 #include "collide/collide.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -149,13 +150,18 @@ struct CellPairs {
     int nsc;    // sub-cells along each side (<= 1: none)
 };
 
-// Advances the time of cell C by its whole interval dt [s] when the flow time
-// has run more than half an interval ahead of it; false when the cell waits.
-inline bool advance_cell_time(Table<float, 2>& RCELL, int C, float tflow, float& dt) {
-    if (tflow - RCELL(CELL_TIME, C) <= RCELL(HALF_INTERVAL, C)) return false;
-    dt = 2.0f * RCELL(HALF_INTERVAL, C);
-    RCELL(CELL_TIME, C) += dt;
-    return true;
+// Cells C0 .. C0+63 (up to NCELL) whose time has fallen more than half an
+// interval behind the flow time, as bits: found without a branch per cell,
+// whose outcome no predictor could guess.
+constexpr int DUE_CELLS = 64;
+inline std::uint64_t due_cells(const Table<float, 2>& RCELL, int C0, int ncell, float tflow) {
+    const int n = std::min(DUE_CELLS, ncell - C0 + 1);
+    std::uint64_t due = 0;
+    for (int b = 0; b < n; ++b) {
+        const bool late = tflow - RCELL(CELL_TIME, C0 + b) > RCELL(HALF_INTERVAL, C0 + b);
+        due |= static_cast<std::uint64_t>(late) << b;
+    }
+    return due;
 }
 
 // Mean number of molecules in cell C, which holds `count`: the sampled mean when
@@ -396,25 +402,28 @@ void collide_cells(Run& r) {
     const PairData single = pair_data(r.gas, 1, 1);
     update_cell_weights(r);
 
-    for (int C = 1; C <= r.grid.NCELL; ++C) {
-        // A cell that has fallen behind the flow time advances by its whole interval.
-        float dt = 0.0f;
-        if (!advance_cell_time(RCELL, C, r.clock.TFLOW, dt)) continue;
+    const int ncell = r.grid.NCELL;
+    for (int C0 = 1; C0 <= ncell; C0 += DUE_CELLS)
+        for (std::uint64_t due = due_cells(RCELL, C0, ncell, r.clock.TFLOW); due != 0; due &= due - 1) {
+            // A cell that has fallen behind the flow time advances by its whole interval.
+            const int C = C0 + std::countr_zero(due);
+            const float dt = 2.0f * RCELL(HALF_INTERVAL, C);
+            RCELL(CELL_TIME, C) += dt;
 
-        // Pairs to select over the interval; a cell of fewer than two molecules keeps them all.
-        int count = r.store.KCELL(COUNT, C);
-        int npairs = pairs_to_select(r, C, count, mean_molecules(r, C, count, weighted), dt);
-        if (count < 2 || npairs == 0) {
-            RCELL(PAIR_REMAINDER, C) += static_cast<float>(npairs);
-            continue;
+            // Pairs to select over the interval; a cell of fewer than two molecules keeps them all.
+            int count = r.store.KCELL(COUNT, C);
+            int npairs = pairs_to_select(r, C, count, mean_molecules(r, C, count, weighted), dt);
+            if (count < 2 || npairs == 0) {
+                RCELL(PAIR_REMAINDER, C) += static_cast<float>(npairs);
+                continue;
+            }
+
+            // The selections, partners taken from the sub-cells.
+            int nsc = make_subcells(r, C);
+            const CellPairs cp{C, count, r.store.KCELL(OFFSET, C), nsc};
+            for (int sel = 0; sel < npairs; ++sel) select_pair<MULTI, ROT>(r, cp, reacting, single);
+            if (reacting) remove_consumed(r, C);
         }
-
-        // The selections, partners taken from the sub-cells.
-        int nsc = make_subcells(r, C);
-        const CellPairs cp{C, count, r.store.KCELL(OFFSET, C), nsc};
-        for (int sel = 0; sel < npairs; ++sel) select_pair<MULTI, ROT>(r, cp, reacting, single);
-        if (reacting) remove_consumed(r, C);
-    }
     if (reacting) list_new_products(r);
 }
 
