@@ -356,6 +356,9 @@ void sweep(Run& r, Move move) {
             int N = first + b;
             const int N0 = N, nmol = s.NMOL;
             int C = s.MIND(CELL, N);
+            // The last entry of the cell's list moves into this molecule's slot if it
+            // changes cell: fetched now, while the move computes.
+            __builtin_prefetch(&s.MREF(s.KCELL(OFFSET, C) + s.KCELL(COUNT, C)));
             float T = 2.0f * RCELL(HALF_INTERVAL, C);
             s.MTIM(N) += T;
             clk.CMOVE += 1.0;
