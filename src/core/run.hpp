@@ -501,8 +501,9 @@ struct PanelChoice {
 
 struct Display {
     int ITECP = 2;        // plot files: 2 written, 1 not
-    int IVTK = 1;         // VTK files beside the plot files: 2 written, 1 not (a choice of the
-                          // session, kept out of the restart files)
+    int IVTK = 1;         // VTK files beside the plot files: 2 written, 1 not (vorta-batch --vtk, the
+                          // window's output files panel; a choice of the session, kept out of the
+                          // restart files)
     int IDUNITS = 1;      // display units: 1 SI, 2 US, 3 non-dimensional
     int IHALF = 1;        // half shown: 1 upper, 2 lower, 3 full flow
     float REFLEN = -1.0f; // reference length or area for coefficients (< 0: not given)

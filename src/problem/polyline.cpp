@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "core/errors.hpp"
+#include "core/format.hpp"
 #include "problem/ranges.hpp"
 #include "problem/text_records.hpp"
 
@@ -16,11 +17,14 @@ std::vector<std::pair<float, float>> read_polyline(const std::string& path, int 
                      [&] { points.reserve(static_cast<std::size_t>(n) + 1); });
     for (int k = 1; k <= n + 1; ++k) {
         const std::string what = "point " + std::to_string(k) + " of " + std::to_string(n + 1);
-        auto [x, y] = in.pair(what);
-        x *= metres_per_unit;
-        y *= metres_per_unit;
+        const auto [xf, yf] = in.pair(what);
+        const float x = xf * metres_per_unit, y = yf * metres_per_unit;
         check_coordinate(in, "x of " + what, x);
         check_coordinate(in, "y of " + what, y);
+        // A point equal to the one before makes a segment of no length, which has no direction.
+        if (!points.empty() && points.back() == std::pair{x, y})
+            in.fail(what + " repeats point " + std::to_string(k - 1) + " (" + fmt::free(xf) + " , " + fmt::free(yf) +
+                    "); consecutive points must differ");
         points.emplace_back(x, y);
     }
     return points;

@@ -13,7 +13,8 @@ namespace vorta {
 // Reads the first n + 1 points of polyline file `path` (later lines are
 // ignored), each coordinate multiplied by `metres_per_unit`. Throws Fatal
 // naming the file, the line and what was expected when the file is missing,
-// ends early, or holds a line that is not a point.
+// ends early, holds a line that is not a point, or a point equal to the one
+// before it (a segment of no length).
 std::vector<std::pair<float, float>> read_polyline(const std::string& path, int n, float metres_per_unit = 1.0f);
 
 // The straight segments that join the points in their order, or in the

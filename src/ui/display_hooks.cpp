@@ -29,6 +29,9 @@ void poll_output_panel(DisplayContext& c) {
     }
     // The plot-file switch of the large presets: 1 disabled, 2 enabled.
     if (p.has(OUT_TEC_DISABLED) && p.get_radio(OUT_TEC_DISABLED) > 0) d.ITECP = p.get_radio(OUT_TEC_DISABLED);
+    // The VTK files beside the plot files, written from the next output on: 1 not, 2 written.
+    if (p.has(OUT_VTK_DISABLED) && p.get_radio(OUT_VTK_DISABLED) > 0) d.IVTK = p.get_radio(OUT_VTK_DISABLED);
+    if (p.has(OUT_VTK)) d.IVTK = p.get_check(OUT_VTK) ? 2 : 1;
     // The background of both displays.
     if (p.get_radio(OUT_BLACK) > 0) d.IBGND.value = p.get_radio(OUT_BLACK);
     if (d.IBGND.value != d.IBGND.previous) {

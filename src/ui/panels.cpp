@@ -16,8 +16,11 @@ Control field(int id, int x, int y, int w, int h = 10) { return {id, K::text, ""
 
 // ---- Output files ------------------------------------------------------------
 
+// Both sizes carry one row more than the plot-file switch needs: the VTK
+// switch at the bottom (a check box on the narrow panel, a radio pair like the
+// plot-file switch on the wide one).
 DialogTemplate output_small() {
-    return {117, "", 76, 67,
+    return {117, "", 76, 77,
             {
                 label("Generate Output Files", 1, 0, 74, 9, ALIGN_CENTRE),
                 {OUT_BUTTON, K::radio, "Output #", 2, 10, 48, 10, GROUP_START},
@@ -29,11 +32,12 @@ DialogTemplate output_small() {
                 label("B'ground", 2, 49, 72, 8, ALIGN_CENTRE),
                 {OUT_BLACK, K::radio, "Black", 4, 57, 34, 9, GROUP_START},
                 {OUT_WHITE, K::radio, "White", 40, 57, 34, 9},
+                {OUT_VTK, K::check, "VTK Output", 2, 67, 73, 9},
             }};
 }
 
 DialogTemplate output_large() {
-    return {128, "", 140, 72,
+    return {128, "", 140, 81,
             {
                 label("Generate Selected Output Files", 2, 1, 136, 9, BOLD | ALIGN_CENTRE),
                 {OUT_BUTTON, K::radio, "Output  Selected Files #", 3, 12, 98, 10, GROUP_START},
@@ -49,6 +53,9 @@ DialogTemplate output_large() {
                 {OUT_TEC_DISABLED, K::radio, "Disabled", 3, 59, 40, 9, GROUP_START},
                 label("TECPLOT Output", 43, 59, 58, 9, ALIGN_CENTRE),
                 {OUT_TEC_ENABLED, K::radio, "Enabled", 102, 59, 36, 9},
+                {OUT_VTK_DISABLED, K::radio, "Disabled", 3, 70, 40, 9, GROUP_START},
+                label("VTK Output", 43, 70, 58, 9, ALIGN_CENTRE),
+                {OUT_VTK_ENABLED, K::radio, "Enabled", 102, 70, 36, 9},
             }};
 }
 

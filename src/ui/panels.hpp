@@ -21,6 +21,8 @@ inline constexpr int OUT_NUMBER = 1003;   // NOUTF, shown only
 inline constexpr int OUT_LOG = 1004, OUT_FLOW = 1005, OUT_SURFACE = 1006, OUT_SCREEN = 1007;
 inline constexpr int OUT_BLACK = 1008, OUT_WHITE = 1009;
 inline constexpr int OUT_TEC_DISABLED = 1010, OUT_TEC_ENABLED = 1011;
+inline constexpr int OUT_VTK_DISABLED = 1012, OUT_VTK_ENABLED = 1013;  // the VTK switch of the large presets
+inline constexpr int OUT_VTK = 1014;                                   // the VTK check box of the small preset
 
 // Units panel (129).
 inline constexpr int UNITS_SI = 1101, UNITS_US = 1102, UNITS_ND = 1103;

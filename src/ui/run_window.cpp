@@ -70,13 +70,19 @@ void RunWindow::layout() {
     // New runs without a sample yet start from the default display settings.
     if (r.clock.NSAMPL == 0) reset_display_settings(d, true);
 
-    // Output files: the number of the next set, black background, nothing selected.
+    // Output files: the number of the next set, black background, nothing
+    // selected, the VTK switch as the run has it.
     {
         ControlSet& c = p.output().controls();
         c.set_integer(OUT_NUMBER, d.NOUTF);
         c.set_radio(OUT_BLACK, 1);
         c.set_radio(OUT_BUTTON, 2);
-        if (large) c.set_radio(OUT_TEC_DISABLED, 1);
+        if (large) {
+            c.set_radio(OUT_TEC_DISABLED, 1);
+            c.set_radio(OUT_VTK_DISABLED, d.IVTK == 2 ? 2 : 1);
+        } else {
+            c.set_check(OUT_VTK, d.IVTK == 2);
+        }
         c.set_check(large ? OUT_SCREEN : OUT_FLOW, true);
         p.show(p.output(), output_panel_place(preset));
         // Small screens have no switch: the plot files are always written.
@@ -395,8 +401,8 @@ void RunWindow::poll_log_panel() {
         log_message("Reaction type " + fmt::integer(*k, 4) + reaction_equation(*k));
 }
 
-// The output files panel: the files written on "Output", the plot-file switch
-// and the background, as the displays define them.
+// The output files panel: the files written on "Output", the plot-file and
+// VTK switches and the background, as the displays define them.
 void RunWindow::poll_output_panel() {
     DisplayContext c = context();
     vorta::ui::poll_output_panel(c);

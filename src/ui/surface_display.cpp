@@ -150,27 +150,29 @@ void draw_surface_display(DisplayContext& c) {
             }
         }
     }
-    // Titles.
+    // Titles. On the large presets the title line sits lower, below the output
+    // files panel, whose row of the VTK switch reaches down to the line's old place.
+    const int ty = large ? 4350 : 4270;
     w.draw_text(1000, 9900, qs("Distance along Surface"), fg, bg);
     const int x0 = log ? 800 : 100;
     switch (d.ISPROP.value) {
-    case 1: w.draw_text(x0, 4270, qs("Number Flux"), fg, bg); break;
-    case 2: w.draw_text(x0, 4270, qs("Pressure"), fg, bg); break;
-    case 3: w.draw_text(x0, 4270, qs("Shear Stress"), fg, bg); break;
+    case 1: w.draw_text(x0, ty, qs("Number Flux"), fg, bg); break;
+    case 2: w.draw_text(x0, ty, qs("Pressure"), fg, bg); break;
+    case 3: w.draw_text(x0, ty, qs("Shear Stress"), fg, bg); break;
     case 4:
         if (d.IHCOMP.value == 2) {
             int X = x0;
-            X += w.draw_text(X, 4270, qs("Incident "), text_colour(9), bg);
-            X += w.draw_text(X, 4270, qs("Reflected "), text_colour(11), bg);
-            X += w.draw_text(X, 4270, qs("Net "), text_colour(dark ? 10 : 13), bg);
-            w.draw_text(X, 4270, qs("Heat Flux"), fg, bg);
+            X += w.draw_text(X, ty, qs("Incident "), text_colour(9), bg);
+            X += w.draw_text(X, ty, qs("Reflected "), text_colour(11), bg);
+            X += w.draw_text(X, ty, qs("Net "), text_colour(dark ? 10 : 13), bg);
+            w.draw_text(X, ty, qs("Heat Flux"), fg, bg);
         } else {
-            w.draw_text(x0, 4270, qs("Net Heat Flux"), fg, bg);
+            w.draw_text(x0, ty, qs("Net Heat Flux"), fg, bg);
         }
         break;
-    case 5: w.draw_text(x0, 4270, qs("Surface Temperature"), fg, bg); break;
-    case 6: w.draw_text(x0, 4270, qs(species_title(d.ISSPEC.value)), fg, bg); break;
-    case 12: w.draw_text(x0, 4270, qs("Sample Size"), fg, bg); break;
+    case 5: w.draw_text(x0, ty, qs("Surface Temperature"), fg, bg); break;
+    case 6: w.draw_text(x0, ty, qs(species_title(d.ISSPEC.value)), fg, bg); break;
+    case 12: w.draw_text(x0, ty, qs("Sample Size"), fg, bg); break;
     default: break;
     }
     if (!marked) return;
@@ -182,14 +184,14 @@ void draw_surface_display(DisplayContext& c) {
     if (d.IDUNITS != 3 && p >= 1 && p <= 5) {
         static constexpr const char* SI[6] = {"", "/ sq m", "N / sq m", "N / sq m", "W / sq m", "K"};
         static constexpr const char* US[6] = {"", "/ sq ft", "lbf / sq ft", "lbf / sq ft", "Btu / sq ft.sec", "F"};
-        w.draw_text(xu, 4270, qs(d.IDUNITS == 2 ? US[p] : SI[p]), fg, bg);
+        w.draw_text(xu, ty, qs(d.IDUNITS == 2 ? US[p] : SI[p]), fg, bg);
     } else if (d.IDUNITS == 3 && rows[0] < 10 && p < 10) {
-        w.draw_text(p == 4 ? (large ? 2500 : 2850) : (large ? 2000 : 2375), 4270, qs("Coefficient"), fg, bg);
+        w.draw_text(p == 4 ? (large ? 2500 : 2850) : (large ? 2000 : 2375), ty, qs("Coefficient"), fg, bg);
     }
-    if (log) w.draw_text(100, 4270, qs("Log10"), fg, bg);
+    if (log) w.draw_text(100, ty, qs("Log10"), fg, bg);
     if (vs.e != 0) {
-        w.draw_text(large ? 3700 : 4100, 4300, qs("x10"), fg, bg);
-        w.draw_text(large ? 4000 : 4400, 4230, QString::fromStdString(fmt::integer(-vs.e, 3)), fg, bg);
+        w.draw_text(large ? 3700 : 4100, ty + 30, qs("x10"), fg, bg);
+        w.draw_text(large ? 4000 : 4400, ty - 40, QString::fromStdString(fmt::integer(-vs.e, 3)), fg, bg);
     }
     walk_scale(mn, mx, vstep_l, [&](double t, long long k) {
         const double Y = 100.0 * (t - mn) / range;

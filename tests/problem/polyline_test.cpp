@@ -1,5 +1,6 @@
 // Polyline files: the points read in either order, in metres or feet, and the
-// messages for a missing, short or bad file.
+// messages for a missing, short or bad file and for a point that repeats the
+// one before it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -66,4 +67,20 @@ TEST(Polyline, BadFilesAreNamedWithTheLineAndWhatWasExpected) {
         }
         EXPECT_EQ(got, c.message);
     }
+}
+
+TEST(Polyline, APointRepeatingTheOneBeforeIsRefusedAtItsLine) {
+    // Points 2 and 3 are the same point written in two ways: a segment of no length, in metres as in feet.
+    const std::string path = test::fixture("polyline_repeated.dat");
+    for (float metres_per_unit : {1.0f, 0.3048f}) {
+        std::string got;
+        try {
+            read_polyline(path, 3, metres_per_unit);
+        } catch (const Fatal& e) {
+            got = e.what();
+        }
+        EXPECT_EQ(got, path + ", line 3: point 3 of 4 repeats point 2 (0.5 , 0.5); consecutive points must differ");
+    }
+    // The points before it make a polyline.
+    EXPECT_EQ(read_polyline(path, 1).size(), 2u);
 }

@@ -155,6 +155,43 @@ private slots:
         QCOMPARE(p.output().controls().get_integer(OUT_NUMBER), 2);
     }
 
+    // The VTK switch (a radio pair on the large presets, a check box on the
+    // small one) sets IVTK, so that the next output writes ZARNFF.vtu or not,
+    // and shows the run's setting when the panels are built.
+    void vtk_switch_on_the_output_panel_data() {
+        QTest::addColumn<int>("preset");
+        QTest::newRow("1280") << 1280;
+        QTest::newRow("800") << 800;
+    }
+    void vtk_switch_on_the_output_panel() {
+        QFETCH(int, preset);
+        Fixture f(preset, 1);
+        const bool large = preset != 800;
+        auto output_panel = [&]() -> ControlSet& { return f.rw->panels().output().controls(); };
+        auto shown_on = [&] {
+            return large ? output_panel().get_radio(OUT_VTK_DISABLED) == 2 : output_panel().get_check(OUT_VTK);
+        };
+        QVERIFY(!shown_on());
+        for (bool on : {true, false}) {
+            std::filesystem::remove("ZARNFF.vtu");
+            click_indicator(output_panel().button(large ? (on ? OUT_VTK_ENABLED : OUT_VTK_DISABLED) : OUT_VTK));
+            f.poll();
+            QCOMPARE(f.run.display.IVTK, on ? 2 : 1);
+            QCOMPARE(shown_on(), on);
+            bool output = false;
+            for (int k = 0; k < 10000 && !output; ++k) output = time_step(f.run).output;
+            QVERIFY(output);
+            QCOMPARE(std::filesystem::exists("ZARNFF.vtu"), on);
+        }
+        // A run with samples keeps its setting when the panels are built again.
+        f.run.display.IVTK = 2;
+        f.run.clock.NSAMPL = 1;
+        f.rw->layout();
+        QVERIFY(shown_on());
+        f.poll();
+        QCOMPARE(f.run.display.IVTK, 2);
+    }
+
     // Small screens: units on the force panel; non-dimensional units need a
     // stream, and with none the choice is refused and the old one selected again.
     void small_screen_units_on_the_force_panel() {
