@@ -405,13 +405,14 @@ void collide_cells(Run& r) {
     const int ncell = r.grid.NCELL;
     for (int C0 = 1; C0 <= ncell; C0 += DUE_CELLS)
         for (std::uint64_t due = due_cells(RCELL, C0, ncell, r.clock.TFLOW); due != 0; due &= due - 1) {
-            // A cell that has fallen behind the flow time advances by its whole interval.
-            const int C = C0 + std::countr_zero(due);
             // The list of the next due cell is fetched while this one collides.
+            const int C = C0 + std::countr_zero(due);
             if (const std::uint64_t later = due & (due - 1); later != 0) {
                 const int Cn = C0 + std::countr_zero(later);
                 if (r.store.KCELL(COUNT, Cn) > 0) __builtin_prefetch(&r.store.MREF(r.store.KCELL(OFFSET, Cn) + 1));
             }
+
+            // A cell that has fallen behind the flow time advances by its whole interval.
             const float dt = 2.0f * RCELL(HALF_INTERVAL, C);
             RCELL(CELL_TIME, C) += dt;
 
