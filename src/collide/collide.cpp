@@ -151,17 +151,11 @@ struct CellPairs {
 };
 
 // Cells C0 .. C0+63 (up to NCELL) whose time has fallen more than half an
-// interval behind the flow time, as bits: found without a branch per cell,
-// whose outcome no predictor could guess.
-constexpr int DUE_CELLS = 64;
+// interval behind the flow time, as bits.
 inline std::uint64_t due_cells(const Table<float, 2>& RCELL, int C0, int ncell, float tflow) {
-    const int n = std::min(DUE_CELLS, ncell - C0 + 1);
-    std::uint64_t due = 0;
-    for (int b = 0; b < n; ++b) {
-        const bool late = tflow - RCELL(CELL_TIME, C0 + b) > RCELL(HALF_INTERVAL, C0 + b);
-        due |= static_cast<std::uint64_t>(late) << b;
-    }
-    return due;
+    return test_bits(std::min(TEST_BITS, ncell - C0 + 1), [&](int b) {
+        return tflow - RCELL(CELL_TIME, C0 + b) > RCELL(HALF_INTERVAL, C0 + b);
+    });
 }
 
 // Mean number of molecules in cell C, which holds `count`: the sampled mean when
@@ -403,7 +397,7 @@ void collide_cells(Run& r) {
     update_cell_weights(r);
 
     const int ncell = r.grid.NCELL;
-    for (int C0 = 1; C0 <= ncell; C0 += DUE_CELLS)
+    for (int C0 = 1; C0 <= ncell; C0 += TEST_BITS)
         for (std::uint64_t due = due_cells(RCELL, C0, ncell, r.clock.TFLOW); due != 0; due &= due - 1) {
             // The list of the next due cell is fetched while this one collides.
             const int C = C0 + std::countr_zero(due);

@@ -7,6 +7,18 @@
 
 namespace vorta {
 
+// Tests gathered into the bits of one word: bit b set where test(b) holds, for
+// b = 0 .. n-1 (n at most TEST_BITS). A loop over molecules or cells whose tests
+// no branch predictor can learn (about half due, in no order) judges a block at
+// once and then visits the set bits, instead of mispredicting half its tests.
+inline constexpr int TEST_BITS = 64;
+template <class Test>
+inline std::uint64_t test_bits(int n, Test&& test) {
+    std::uint64_t bits = 0;
+    for (int b = 0; b < n; ++b) bits |= static_cast<std::uint64_t>(test(b)) << b;
+    return bits;
+}
+
 // Uniform random number in (0, 1) from the run's generator.
 inline float random(Run& r) { return r.rng.next(); }
 

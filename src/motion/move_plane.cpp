@@ -7,6 +7,7 @@
 #include "core/constants.hpp"
 #include "core/errors.hpp"
 #include "core/format.hpp"
+#include "core/numerics.hpp"
 #include "core/store.hpp"
 #include "grid/find_cell.hpp"
 #include "grid/surfaces.hpp"
@@ -17,9 +18,6 @@
 namespace vorta {
 
 namespace {
-
-// Molecules judged together by the sweep: the bits of one mask.
-constexpr int DUE_BLOCK = 64;
 
 // Nearest element of a candidate list that the sub-step meets from the flow
 // side: the fraction of the sub-step at which it is met, and the element (0: none).
@@ -320,35 +318,29 @@ void check_lost(Run& r, LostWatch& w) {
 }
 
 // Molecules first .. first+63 (up to NMOL) that are due to move, as bits: those
-// whose time lags the flow time by more than half their cell's interval. Found
-// without a branch per molecule, whose outcome no predictor could guess.
+// whose time lags the flow time by more than half their cell's interval.
 inline std::uint64_t due_mask(const Run& r, int first) {
     const Store& s = r.store;
     const Table<float, 2>& RCELL = r.grid.RCELL;
     const float tflow = r.clock.TFLOW;
-    const int n = std::min(DUE_BLOCK, s.NMOL - first + 1);
-    std::uint64_t due = 0;
-    for (int b = 0; b < n; ++b) {
-        const int N = first + b;
-        const bool late = tflow - s.MTIM(N) > RCELL(HALF_INTERVAL, s.MIND(CELL, N));
-        due |= static_cast<std::uint64_t>(late) << b;
-    }
-    return due;
+    return test_bits(std::min(TEST_BITS, s.NMOL - first + 1), [&](int b) {
+        return tflow - s.MTIM(first + b) > RCELL(HALF_INTERVAL, s.MIND(CELL, first + b));
+    });
 }
 
 // One sweep over the store: every molecule whose time lags the flow time by
 // more than half its cell's interval moves through one whole interval, in the
-// order of the store. The due molecules of a block of 64 are found together;
-// a move that removes its molecule (the last one taking its place) or adds
-// molecules at the end has the rest of the block found again, so that every
-// molecule is judged as it stands when the sweep reaches it.
+// order of the store. The due molecules of a block of TEST_BITS are found
+// together; a move that removes its molecule (the last one taking its place) or
+// adds molecules at the end has the rest of the block found again, so that
+// every molecule is judged as it stands when the sweep reaches it.
 template <class Move>
 void sweep(Run& r, Move move) {
     Store& s = r.store;
     Clock& clk = r.clock;
     const Table<float, 2>& RCELL = r.grid.RCELL;
     LostWatch watch{clk.NSUBS, clk.CMOVE, clk.NSUBS + LOST_MOVES_FLOOR};
-    for (int first = 1; first <= s.NMOL; first += DUE_BLOCK) {
+    for (int first = 1; first <= s.NMOL; first += TEST_BITS) {
         std::uint64_t due = due_mask(r, first);
         while (due != 0) {
             const int b = std::countr_zero(due);
@@ -368,7 +360,7 @@ void sweep(Run& r, Move move) {
                 // Slot N0 holds another molecule now (when this one was removed), or the
                 // store has grown into the block: judge the rest of the block afresh.
                 const int from = N + 1 - first;
-                due = from < DUE_BLOCK ? due_mask(r, first) >> from << from : 0;
+                due = from < TEST_BITS ? due_mask(r, first) >> from << from : 0;
             }
         }
     }
