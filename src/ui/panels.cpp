@@ -16,9 +16,8 @@ Control field(int id, int x, int y, int w, int h = 10) { return {id, K::text, ""
 
 // ---- Output files ------------------------------------------------------------
 
-// Both sizes carry one row more than the plot-file switch needs: the VTK
-// switch at the bottom (a check box on the narrow panel, a radio pair like the
-// plot-file switch on the wide one).
+// The last row of both sizes is the switch of the VTK files: a check box on the
+// narrow panel, a radio pair like the plot-file switch on the wide one.
 DialogTemplate output_small() {
     return {117, "", 76, 77,
             {
