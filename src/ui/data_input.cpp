@@ -24,8 +24,9 @@ namespace vorta::ui {
 
 namespace {
 
-// Conversions of the US engineering dialogs to metric units.
-constexpr double METRES_PER_FOOT = 0.3048;
+// Conversions of the US engineering dialogs to metric units (lengths by
+// M_PER_FT); the entered densities convert by the exact cubic foot, where the
+// displays show them rounded.
 constexpr double CUBIC_METRES_PER_CUBIC_FOOT = 0.02831685;
 double kelvin_of_fahrenheit(double F) { return (F + 459.4) / 1.8; }
 double fahrenheit_of_kelvin(double K) { return K * 1.8 - 459.4; }
@@ -54,18 +55,18 @@ private:
     // A number field read in the dialog's units; a message when it holds no number.
     bool number(ControlSet& cs, int id, const std::string& name, double& v, std::string& err) const;
     void show_length(ControlSet& cs, int id, float metres) const {
-        cs.set_text(id, general_short(us_ ? metres / METRES_PER_FOOT : metres));
+        cs.set_text(id, general_short(us_ ? metres / M_PER_FT : metres));
     }
     static std::string general_short(double v) { return fmt::free(static_cast<float>(v)); }
-    double length(double shown) const { return us_ ? shown * METRES_PER_FOOT : shown; }
+    double length(double shown) const { return us_ ? shown * M_PER_FT : shown; }
     std::string unit() const { return us_ ? " feet" : " metres"; }
     std::string point_text(double x, double y) const {
-        return "x= " + general(us_ ? x / METRES_PER_FOOT : x) + ",y= " + general(us_ ? y / METRES_PER_FOOT : y) +
+        return "x= " + general(us_ ? x / M_PER_FT : x) + ",y= " + general(us_ ? y / M_PER_FT : y) +
                unit();
     }
     // A point for a message, in the dialogs' units: "(0.5, 0) metres".
     std::string point_words(double x, double y) const {
-        const double f = us_ ? 1.0 / METRES_PER_FOOT : 1.0;
+        const double f = us_ ? 1.0 / M_PER_FT : 1.0;
         return "(" + fmt::free(static_cast<float>(x * f)) + ", " + fmt::free(static_cast<float>(y * f)) + ")" + unit();
     }
     // The data become new data: the demonstration case's values are no longer used.
@@ -422,7 +423,7 @@ bool DataInput::polyline(int k, int nseg, CaseSurface& s) {
         return std::string();
     });
     try {
-        const auto points = read_polyline(path, nseg, us_ ? static_cast<float>(METRES_PER_FOOT) : 1.0f);
+        const auto points = read_polyline(path, nseg, us_ ? static_cast<float>(M_PER_FT) : 1.0f);
         for (std::size_t i = 0; i < points.size(); ++i)
             if (!inside(points[i].first, points[i].second))
                 throw Fatal(path + ", line " + std::to_string(i + 1) + ": " +
@@ -478,8 +479,8 @@ void DataInput::stream() {
     if (file_) {
         cs.set_text(STREAM_N, general_short(us_ ? file_->SND * CUBIC_METRES_PER_CUBIC_FOOT : file_->SND));
         cs.set_text(STREAM_T, general_short(us_ ? fahrenheit_of_kelvin(file_->STMP) : file_->STMP));
-        cs.set_text(STREAM_U, general_short(us_ ? file_->SVX / METRES_PER_FOOT : file_->SVX));
-        cs.set_text(STREAM_V, general_short(us_ ? file_->SVY / METRES_PER_FOOT : file_->SVY));
+        cs.set_text(STREAM_U, general_short(us_ ? file_->SVX / M_PER_FT : file_->SVX));
+        cs.set_text(STREAM_V, general_short(us_ ? file_->SVY / M_PER_FT : file_->SVY));
     }
     if (symmetric_) {
         cs.set_text(STREAM_V, "0.0");
@@ -498,12 +499,12 @@ void DataInput::stream() {
         number(cs, STREAM_U, "velocity in x direction", u, err);
         if (!symmetric_) number(cs, STREAM_V, "velocity in y direction", v, err);
         if (us_)
-            n /= CUBIC_METRES_PER_CUBIC_FOOT, T = kelvin_of_fahrenheit(T), u *= METRES_PER_FOOT, v *= METRES_PER_FOOT;
+            n /= CUBIC_METRES_PER_CUBIC_FOOT, T = kelvin_of_fahrenheit(T), u *= M_PER_FT, v *= M_PER_FT;
         if (err.empty()) {
             const StreamEstimates e = stream_estimates(opt_, n, T, u, v);
-            cs.set_text(STREAM_MFP, general(us_ ? e.mean_free_path / METRES_PER_FOOT : e.mean_free_path));
+            cs.set_text(STREAM_MFP, general(us_ ? e.mean_free_path / M_PER_FT : e.mean_free_path));
             cs.set_text(STREAM_MACH, general(e.mach));
-            cs.set_text(STREAM_RE, general(us_ ? e.reynolds * METRES_PER_FOOT : e.reynolds));
+            cs.set_text(STREAM_RE, general(us_ ? e.reynolds * M_PER_FT : e.reynolds));
         } else {
             for (int id : {STREAM_MFP, STREAM_MACH, STREAM_RE}) cs.set_text(id, "");
         }
@@ -597,7 +598,7 @@ void DataInput::preview(const CaseSurface* partial) {
     text(5000, 9300, " WORKING SECTION ");
     kit_.set_text_colours(TEXT_BLACK, TEXT_WHITE);
     text(6800, 9300, "Arrows point to flow side of surface");
-    const double f = us_ ? 1.0 / METRES_PER_FOOT : 1.0;
+    const double f = us_ ? 1.0 / M_PER_FT : 1.0;
     for (int r = 0; r < 2; ++r) {
         const int y = 9600 + 300 * r;
         text(5000, y, r == 0 ? "x from" : "y from");
@@ -672,9 +673,9 @@ void DataInput::summary_texts() {
         {"Stream number density is", general(us_ ? c_.SND * CUBIC_METRES_PER_CUBIC_FOOT : c_.SND),
          us_ ? "/ cubic foot" : "/ cubic metre", 6380},
         {"Temperature of the stream is", general(us_ ? fahrenheit_of_kelvin(c_.STMP) : c_.STMP), us_ ? "F" : "K", 5900},
-        {"Velocity component in the x direction is", general(us_ ? c_.SVX / METRES_PER_FOOT : c_.SVX),
+        {"Velocity component in the x direction is", general(us_ ? c_.SVX / M_PER_FT : c_.SVX),
          us_ ? "ft / s" : "m / s", 6000},
-        {"Velocity component in the y direction is", general(us_ ? c_.SVY / METRES_PER_FOOT : c_.SVY),
+        {"Velocity component in the y direction is", general(us_ ? c_.SVY / M_PER_FT : c_.SVY),
          us_ ? "ft / s" : "m / s", 6000},
     };
     for (const Line& l : lines) {
