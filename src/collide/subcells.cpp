@@ -39,27 +39,32 @@ int make_subcells(Run& r, int C) {
         s.NSCRC = nsc;
     }
 
-    // Sub-cell of every slot of the cell; molecules on or just beyond the far
-    // edges of the box fall into the last row or column.
+    // Sub-cell of every slot of the cell, counted in its sub-cell; molecules on
+    // or just beyond the far edges of the box fall into the last row or column.
     float x0 = RCELL(CELL_XMIN, C), y0 = RCELL(CELL_YMIN, C);
     float fx = 1.0f / (RCELL(CELL_XMAX, C) - x0);
     float fy = 1.0f / (RCELL(CELL_YMAX, C) - y0);
     float fn = static_cast<float>(nsc);
     int offset = s.KCELL(OFFSET, C);
+    for (int k = 1; k <= nsub; ++k) s.ISCH(SUB_COUNT, k) = 0;
     for (int m = 1; m <= n; ++m) {
         int M = s.MREF(offset + m);
         s.IPS(MOLECULE, m) = M;
+        // The selections that follow read the velocities and species of the
+        // cell's molecules: fetched now, while the sub-cells are being sorted.
+        __builtin_prefetch(&s.MVEL(VEL_U, M));
+        __builtin_prefetch(&s.MIND(1, M));
         int col = static_cast<int>(fn * (s.MPOS(POS_X, M) - x0) * fx + 1.0f);
         int row = static_cast<int>(fn * (s.MPOS(POS_Y, M) - y0) * fy + 1.0f);
         col = col < 1 ? 1 : (col > nsc ? nsc : col);
         row = row < 1 ? 1 : (row > nsc ? nsc : row);
-        s.IPS(SUBCELL, m) = (row - 1) * nsc + col;
+        const int k = (row - 1) * nsc + col;
+        s.IPS(SUBCELL, m) = k;
+        s.ISCH(SUB_COUNT, k) += 1;
     }
 
     // Counting sort of the slots by sub-cell: ISCH(SUB_START, k) is the start offset
     // of sub-cell k in the sorted slots, ISCH(SUB_COUNT, k) its number of molecules.
-    for (int k = 1; k <= nsub; ++k) s.ISCH(SUB_COUNT, k) = 0;
-    for (int m = 1; m <= n; ++m) s.ISCH(SUB_COUNT, s.IPS(SUBCELL, m)) += 1;
     int total = 0;
     for (int k = 1; k <= nsub; ++k) {
         s.ISCH(SUB_START, k) = total;
