@@ -3,7 +3,10 @@
 // Every dimension has its own lower bound (1 unless given), storage is
 // column-major and contiguous (first index fastest) so that tables can be
 // written to and read from binary files as one block, and element access is
-// inlined index arithmetic, bounds-checked only in Debug builds.
+// inlined index arithmetic, bounds-checked only in Debug builds. The table
+// keeps the address of its element (0, ..., 0) beside the storage, so that an
+// access is one multiply-add per further index and a load: the solver makes
+// dozens of them for every molecule move.
 #pragma once
 
 #include <algorithm>
@@ -31,6 +34,23 @@ class Table {
 
 public:
     Table() { lo_.fill(1); n_.fill(0); stride_.fill(0); }
+    Table(const Table& t) : v_(t.v_), lo_(t.lo_), n_(t.n_), stride_(t.stride_), base_(t.base_) { rebase(); }
+    Table(Table&& t) noexcept
+        : v_(std::move(t.v_)), lo_(t.lo_), n_(t.n_), stride_(t.stride_), base_(t.base_), origin_(t.origin_) {
+        t.v_.clear();
+        t.origin_ = nullptr;
+    }
+    Table& operator=(const Table& t) {
+        if (this != &t) *this = Table(t);
+        return *this;
+    }
+    Table& operator=(Table&& t) noexcept {
+        v_ = std::move(t.v_);
+        lo_ = t.lo_, n_ = t.n_, stride_ = t.stride_, base_ = t.base_, origin_ = t.origin_;
+        t.v_.clear();
+        t.origin_ = nullptr;
+        return *this;
+    }
 
     template <class... R>
     explicit Table(R... dims) : Table() { resize(dims...); }
@@ -41,6 +61,7 @@ public:
         static_assert(sizeof...(R) == Rank, "one range per dimension");
         set_shape({Range(dims)...});
         v_.assign(count(), T{});
+        rebase();
     }
 
     // Keeps every element whose indices exist in both shapes; new elements are T{}.
@@ -50,6 +71,7 @@ public:
         Table old = std::move(*this);
         set_shape({Range(dims)...});
         v_.assign(count(), T{});
+        rebase();
         std::array<int, Rank> lo{}, hi{};
         for (int k = 0; k < Rank; ++k) {
             lo[k] = std::max(lo_[k], old.lo_[k]);
@@ -72,13 +94,13 @@ public:
     T& operator()(I... i) {
         static_assert(sizeof...(I) == Rank, "one index per dimension");
         static_assert((std::is_integral_v<I> && ...), "table indices are integers");
-        return v_[index(static_cast<std::ptrdiff_t>(i)...)];
+        return origin_[index(static_cast<std::ptrdiff_t>(i)...)];
     }
     template <class... I>
     const T& operator()(I... i) const {
         static_assert(sizeof...(I) == Rank, "one index per dimension");
         static_assert((std::is_integral_v<I> && ...), "table indices are integers");
-        return v_[index(static_cast<std::ptrdiff_t>(i)...)];
+        return origin_[index(static_cast<std::ptrdiff_t>(i)...)];
     }
 
     T* data() { return v_.data(); }
@@ -90,6 +112,9 @@ public:
     int extent(int dim) const { return n_[dim]; }
 
 private:
+    // Address of element (0, ..., 0), wherever it falls relative to the storage.
+    void rebase() { origin_ = v_.empty() ? nullptr : v_.data() + base_; }
+
     void set_shape(const std::array<Range, Rank>& r) {
         std::ptrdiff_t s = 1;
         base_ = 0;
@@ -112,22 +137,23 @@ private:
         return static_cast<std::size_t>(f);
     }
 
-    // The first stride is always 1, so the first index is added directly.
-    std::size_t index(std::ptrdiff_t i0) const {
+    // Offset of an element from element (0, ..., 0); the first stride is always
+    // 1, so the first index is added directly.
+    std::ptrdiff_t index(std::ptrdiff_t i0) const {
         check(0, i0);
-        return static_cast<std::size_t>(base_ + i0);
+        return i0;
     }
-    std::size_t index(std::ptrdiff_t i0, std::ptrdiff_t i1) const {
+    std::ptrdiff_t index(std::ptrdiff_t i0, std::ptrdiff_t i1) const {
         check(0, i0); check(1, i1);
-        return static_cast<std::size_t>(base_ + i0 + i1 * stride_[1]);
+        return i0 + i1 * stride_[1];
     }
-    std::size_t index(std::ptrdiff_t i0, std::ptrdiff_t i1, std::ptrdiff_t i2) const {
+    std::ptrdiff_t index(std::ptrdiff_t i0, std::ptrdiff_t i1, std::ptrdiff_t i2) const {
         check(0, i0); check(1, i1); check(2, i2);
-        return static_cast<std::size_t>(base_ + i0 + i1 * stride_[1] + i2 * stride_[2]);
+        return i0 + i1 * stride_[1] + i2 * stride_[2];
     }
-    std::size_t index(std::ptrdiff_t i0, std::ptrdiff_t i1, std::ptrdiff_t i2, std::ptrdiff_t i3) const {
+    std::ptrdiff_t index(std::ptrdiff_t i0, std::ptrdiff_t i1, std::ptrdiff_t i2, std::ptrdiff_t i3) const {
         check(0, i0); check(1, i1); check(2, i2); check(3, i3);
-        return static_cast<std::size_t>(base_ + i0 + i1 * stride_[1] + i2 * stride_[2] + i3 * stride_[3]);
+        return i0 + i1 * stride_[1] + i2 * stride_[2] + i3 * stride_[3];
     }
     void check([[maybe_unused]] int dim, [[maybe_unused]] std::ptrdiff_t i) const {
         assert(i >= lo_[dim] && i < lo_[dim] + n_[dim] && "table index out of bounds");
@@ -138,6 +164,7 @@ private:
     std::array<int, Rank> n_;
     std::array<std::ptrdiff_t, Rank> stride_;
     std::ptrdiff_t base_ = 0;
+    T* origin_ = nullptr;  // v_.data() + base_ (none while empty)
 };
 
 }  // namespace vorta
