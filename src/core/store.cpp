@@ -164,9 +164,17 @@ template <class T, int Rank>
 void renumber_table(Table<T, Rank>& t, int rows, const Table<int, 1>& ORDER, Table<std::uint32_t, 1>& scratch,
                     int count) {
     static_assert(sizeof(T) <= sizeof(std::uint32_t), "a table entry fits a scratch entry");
+    if (rows < 1 || count < 1) return;
+    // The entries of one row lie `stride` apart, one per molecule: walked by
+    // pointer, as this runs over every molecule at every sample.
+    std::ptrdiff_t stride = 1;
+    if constexpr (Rank == 2) stride = t.extent(0);
+    const int* order = &ORDER(1);
+    std::uint32_t* sc = &scratch(1);
     for (int k = 1; k <= rows; ++k) {
-        for (int n = 1; n <= count; ++n) std::memcpy(&scratch(n), &molecule_entry(t, k, ORDER(n)), sizeof(T));
-        for (int n = 1; n <= count; ++n) std::memcpy(&molecule_entry(t, k, n), &scratch(n), sizeof(T));
+        T* row = &molecule_entry(t, k, 1);
+        for (int n = 0; n < count; ++n) std::memcpy(sc + n, row + (order[n] - 1) * stride, sizeof(T));
+        for (int n = 0; n < count; ++n) std::memcpy(row + n * stride, sc + n, sizeof(T));
     }
 }
 
