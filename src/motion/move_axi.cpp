@@ -66,11 +66,7 @@ inline Flight start_flight(const Run& r, int N, float T) {
     const float lx = g.DXB - g.GTOL, ly = g.DYB - g.GTOL;
     float t = T;
     float dx = f.u * t;
-    if (dx > 0.0f && dx > lx) {
-        t = lx / f.u;
-    } else if (dx <= 0.0f && -dx > lx) {
-        t = -lx / f.u;
-    }
+    if (std::fabs(dx) > lx) t = std::copysign(lx, dx) / f.u;
     fly(f, t);
 
     // In radius: the net change of radius, however near the axis the path passes.

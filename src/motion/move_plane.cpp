@@ -61,23 +61,18 @@ inline SubStep start_sub_step(const Run& r, int N, float T) {
     m.u = s.MVEL(VEL_U, N), m.v = s.MVEL(VEL_V, N);
 
     // Limit along x, then along y (which shortens the x displacement with it).
+    // The tests take the magnitude: a branch on the sign of a velocity component
+    // would go either way at random from one molecule to the next.
     float lx = g.DXB - g.GTOL, ly = g.DYB - g.GTOL;
     float t = T;
     float dx = m.u * t;
-    if (dx > 0.0f && dx > lx) {
-        dx = lx;
-        t = dx / m.u;
-    } else if (dx <= 0.0f && -dx > lx) {
-        dx = -lx;
+    if (std::fabs(dx) > lx) {
+        dx = std::copysign(lx, dx);
         t = dx / m.u;
     }
     float dy = m.v * t;
-    if (dy > 0.0f && dy > ly) {
-        dy = ly;
-        t = dy / m.v;
-        dx = m.u * t;
-    } else if (dy <= 0.0f && -dy > ly) {
-        dy = -ly;
+    if (std::fabs(dy) > ly) {
+        dy = std::copysign(ly, dy);
         t = dy / m.v;
         dx = m.u * t;
     }
@@ -91,9 +86,10 @@ inline SubStep start_sub_step(const Run& r, int N, float T) {
 }
 
 // Geometric cell of a point of the sub-step: looked up within the end point's
-// base cell when the sub-step stays in one base cell, else from scratch.
-inline int locate(const Run& r, const SubStep& m, float x, float y, bool same_base) {
-    return same_base ? find_cell_ij(r, x, y, m.b1.j, m.b1.i) : find_cell(r, x, y);
+// base cell when the point lies in it (the sub-step stays in one base cell, or
+// the point is the end point itself), else from scratch.
+inline int locate(const Run& r, const SubStep& m, float x, float y, bool in_end_base) {
+    return in_end_base ? find_cell_ij(r, x, y, m.b1.j, m.b1.i) : find_cell(r, x, y);
 }
 
 // Sets the position of molecule N.
@@ -106,6 +102,8 @@ inline void put_at(Store& s, int N, float x, float y) {
 // reflected by a plane of symmetry ends the sub-step at the reflection point
 // and keeps the rest of the sub-step's time.
 inline bool cross_sides(Run& r, int& N, int C, SubStep& m) {
+    const Problem& p = r.prob;
+    if (m.x1 > p.XMIN && m.x1 < p.XMAX && m.y1 > p.YMIN && m.y1 < p.YMAX) return true;  // well inside
     float f = side_check(r, N, m.x1, m.dx, m.y1, m.dy);
     if (f < 0.0f) {
         leave_flow(r, N, C);
@@ -121,10 +119,13 @@ inline bool cross_sides(Run& r, int& N, int C, SubStep& m) {
 
 // No surface met: the sides of the working section, then the cell of the end
 // point (a molecule lost there is replaced, the point kept as where it was lost).
+// An end point that no side moved lies in the base cell found for it already.
 inline Outcome finish_at_sides(Run& r, int& N, int C, SubStep& m, bool same_base) {
+    const float x1 = m.x1, y1 = m.y1;
     if (!cross_sides(r, N, C, m)) return Outcome::removed;
     put_at(r.store, N, m.x1, m.y1);
-    if (!cell_update(r, N, C, locate(r, m, m.x1, m.y1, same_base))) return Outcome::removed;
+    const bool at_end = m.x1 == x1 && m.y1 == y1;
+    if (!cell_update(r, N, C, locate(r, m, m.x1, m.y1, same_base || at_end))) return Outcome::removed;
     return Outcome::moved;
 }
 
@@ -182,6 +183,21 @@ inline Outcome move_across_base_cells(Run& r, int& N, int C, SubStep& m, int cod
     return h.found() ? process_hit(r, N, C, m, h, false) : finish_at_sides(r, N, C, m, false);
 }
 
+// One plane sub-step (see move_plane): the path, then what it meets in the base
+// cell it stays in or the base cells it crosses. Inlined into the scheduler's
+// loop, where the molecule's number, cell and time stay in registers.
+[[gnu::always_inline]] inline void plane_sub_step(Run& r, int& N, int& C, float& T) {
+    SubStep m = start_sub_step(r, N, T);
+    const int code = r.grid.IBASE(BASE_CODE, m.b0.j, m.b0.i);
+    Outcome out = m.b1 == m.b0 ? move_in_base_cell(r, N, C, m, code) : move_across_base_cells(r, N, C, m, code);
+    if (out == Outcome::moved) {
+        C = r.store.MIND(CELL, N);
+        T = m.Tr;
+    } else {
+        T = 0.0f;
+    }
+}
+
 }  // namespace
 
 float cross_element(const Run& r, int s, float x0, float y0, float dx, float dy) {
@@ -230,25 +246,14 @@ float side_check(Run& r, int N, float& x1, float dx, float& y1, float dy) {
     return leaving ? -1.0f : f;
 }
 
-void move_plane(Run& r, int& N, int& C, float& T) {
-    // The path, then what it meets in the base cell it stays in or the base cells it crosses.
-    SubStep m = start_sub_step(r, N, T);
-    const int code = r.grid.IBASE(BASE_CODE, m.b0.j, m.b0.i);
-    Outcome out = m.b1 == m.b0 ? move_in_base_cell(r, N, C, m, code) : move_across_base_cells(r, N, C, m, code);
-    if (out == Outcome::moved) {
-        C = r.store.MIND(CELL, N);
-        T = m.Tr;
-    } else {
-        T = 0.0f;
-    }
-}
+void move_plane(Run& r, int& N, int& C, float& T) { plane_sub_step(r, N, C, T); }
 
 namespace {
 
 // Sub-steps of `move` until the time T is used up (to a small fraction of the
 // cell's interval) or the molecule is removed.
 template <class Move>
-void advance(Run& r, int& N, int& C, float T, Move move) {
+[[gnu::always_inline]] inline void advance(Run& r, int& N, int& C, float T, Move move) {
     const Table<float, 2>& RCELL = r.grid.RCELL;
     int steps = 0;
     while (T > MOVE_END_FRACTION * RCELL(HALF_INTERVAL, C)) {
@@ -369,7 +374,7 @@ void sweep(Run& r, Move move) {
 // The plane and the axially symmetric moves as types of their own, so that the
 // sub-step loops call them directly rather than through a function pointer; the
 // flow type is chosen once, outside the loops.
-constexpr auto plane_move = [](Run& r, int& N, int& C, float& T) { move_plane(r, N, C, T); };
+constexpr auto plane_move = [](Run& r, int& N, int& C, float& T) { plane_sub_step(r, N, C, T); };
 constexpr auto axi_move = [](Run& r, int& N, int& C, float& T) { move_axi(r, N, C, T); };
 
 }  // namespace
