@@ -107,7 +107,9 @@ inline void end_flight(Store& s, int N, const Flight& f) {
 // plane (or cylinder) of symmetry ends the sub-step there and keeps the rest of
 // the sub-step's time. The flight then ends.
 inline Outcome cross_sides_axi(Run& r, int& N, int C, Flight& f) {
-    const float frac = side_check_axi(r, f.x1, f.dx, f.r1, f.r0, f.v, f.w, f.T, f.side);
+    const Problem& p = r.prob;
+    const bool inside = f.x1 > p.XMIN && f.x1 < p.XMAX && f.r1 > p.YMIN && f.r1 < p.YMAX;  // no side near
+    const float frac = inside ? NO_SIDE : side_check_axi(r, f.x1, f.dx, f.r1, f.r0, f.v, f.w, f.T, f.side);
     if (frac < 0.0f) return leave_flow(r, N, C);
     if (frac < 1.0f) {
         f.Tr += (1.0f - frac) * f.T;
@@ -120,9 +122,10 @@ inline Outcome cross_sides_axi(Run& r, int& N, int C, Flight& f) {
 }
 
 // Geometric cell of a point of the sub-step: looked up within the end point's
-// base cell when the sub-step stays in one base cell, else from scratch.
-inline int locate(const Run& r, const Flight& f, float x, float y, bool same_base) {
-    return same_base ? find_cell_ij(r, x, y, f.b1.j, f.b1.i) : find_cell(r, x, y);
+// base cell when the point lies in it (the sub-step stays in one base cell, or
+// the point is the end point itself), else from scratch.
+inline int locate(const Run& r, const Flight& f, float x, float y, bool in_end_base) {
+    return in_end_base ? find_cell_ij(r, x, y, f.b1.j, f.b1.i) : find_cell(r, x, y);
 }
 
 // The nearest surface of revolution met from the flow side: fraction of the
@@ -167,9 +170,11 @@ inline Outcome process_hit_axi(Run& r, int& N, int C, Flight& f, const AxiHit& h
 
 // No surface met: the sides, then the cell of the end point.
 inline Outcome finish_at_sides_axi(Run& r, int& N, int C, Flight& f, bool same_base) {
+    const float x1 = f.x1, r1 = f.r1;  // the point whose base cell is b1
     if (cross_sides_axi(r, N, C, f) == Outcome::removed) return Outcome::removed;
     const Store& s = r.store;
-    if (!cell_update(r, N, C, locate(r, f, s.MPOS(POS_X, N), s.MPOS(POS_Y, N), same_base))) return Outcome::removed;
+    const float x = s.MPOS(POS_X, N), y = s.MPOS(POS_Y, N);
+    if (!cell_update(r, N, C, locate(r, f, x, y, same_base || (x == x1 && y == r1)))) return Outcome::removed;
     return Outcome::moved;
 }
 
