@@ -45,6 +45,7 @@ public:
         return *this;
     }
     Table& operator=(Table&& t) noexcept {
+        if (this == &t) return *this;
         v_ = std::move(t.v_);
         lo_ = t.lo_, n_ = t.n_, stride_ = t.stride_, base_ = t.base_, origin_ = t.origin_;
         t.v_.clear();

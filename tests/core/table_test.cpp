@@ -32,3 +32,33 @@ TEST(Table, GrowKeepsContentsByIndexAndZeroesNewElements) {
     t.resize(2, 2);
     EXPECT_EQ(t(1, 1), 0);
 }
+
+// A table reaches its elements through the address of element (0, ..., 0) kept
+// beside the storage: a copy must reach its own storage, a moved-to table the
+// storage it took over, and a moved-from or cleared table none.
+TEST(Table, CopiesAndMovesReachTheirOwnElements) {
+    Table<float, 2> a(Range(0, 2), Range(-1, 3));
+    for (int j = -1; j <= 3; ++j)
+        for (int i = 0; i <= 2; ++i) a(i, j) = static_cast<float>(10 * i + j);
+    Table<float, 2> b(a);
+    b(1, 2) = -5.0f;
+    EXPECT_EQ(a(1, 2), 12.0f);
+    EXPECT_EQ(b(1, 2), -5.0f);
+    EXPECT_EQ(b(2, -1), 19.0f);
+
+    Table<float, 2> c;
+    c = b;  // copy assignment
+    b(2, 3) = -7.0f;
+    EXPECT_EQ(c(2, 3), 23.0f);
+
+    Table<float, 2> d(std::move(c));
+    EXPECT_EQ(d(1, 2), -5.0f);
+    EXPECT_TRUE(c.empty());
+    c = std::move(d);  // the moved-from table takes storage again
+    EXPECT_EQ(c(0, -1), -1.0f);
+    Table<float, 2>& same = c;
+    c = std::move(same);  // a move onto itself keeps the table
+    EXPECT_EQ(c(2, 3), 23.0f);
+    c.clear();
+    EXPECT_TRUE(c.empty());
+}
