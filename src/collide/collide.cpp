@@ -152,7 +152,7 @@ struct CellPairs {
 
 // Cells C0 .. C0+63 (up to NCELL) whose time has fallen more than half an
 // interval behind the flow time, as bits.
-inline std::uint64_t due_cells(const Table<float, 2>& RCELL, int C0, int ncell, float tflow) {
+inline std::uint64_t due_cells(const Table<float, 2, 12>& RCELL, int C0, int ncell, float tflow) {
     return test_bits(std::min(TEST_BITS, ncell - C0 + 1), [&](int b) {
         return tflow - RCELL(CELL_TIME, C0 + b) > RCELL(HALF_INTERVAL, C0 + b);
     });
@@ -189,7 +189,7 @@ void update_cell_weights(Run& r) {
 // Number of pairs to select in cell C over the interval dt [s] by the
 // no-time-counter scheme; the fraction of a pair left over stays in the cell record.
 inline int pairs_to_select(Run& r, int C, int count, double nbar, float dt) {
-    Table<float, 2>& RCELL = r.grid.RCELL;
+    auto& RCELL = r.grid.RCELL;
     double ns = RCELL(PAIR_REMAINDER, C);
     if (RCELL(VOLUME, C) > 0.0f)
         ns += count * 0.5 * nbar * static_cast<double>(r.prob.FNUM) * RCELL(MAX_SIGMA_CR, C) * dt / RCELL(VOLUME, C);
@@ -390,7 +390,7 @@ inline void list_new_products(Run& r) {
 // species row; ROT: molecules carry a rotational energy.
 template <bool MULTI, bool ROT>
 void collide_cells(Run& r) {
-    Table<float, 2>& RCELL = r.grid.RCELL;
+    auto& RCELL = r.grid.RCELL;
     const bool reacting = r.gas.NREAC > 0;
     const bool weighted = r.prob.IAXI == 1 && r.prob.IRWF == 1;
     const PairData single = pair_data(r.gas, 1, 1);

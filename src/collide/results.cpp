@@ -177,7 +177,7 @@ bool cell_properties(Run& r, int C) {
     const Gas& g = r.gas;
     const Sums& sm = r.sums;
     Table<float, 2>& VAR = r.results.VAR;
-    const Table<float, 2>& RCELL = r.grid.RCELL;
+    const auto& RCELL = r.grid.RCELL;
     int nspec = g.NSPEC;
 
     // Centroid; a cell outside the flow-disturbance boundary holds the stream.

@@ -6,7 +6,7 @@ namespace vorta {
 
 int make_subcells(Run& r, int C) {
     Store& s = r.store;
-    const Table<float, 2>& RCELL = r.grid.RCELL;
+    const auto& RCELL = r.grid.RCELL;
     int n = s.KCELL(COUNT, C);
     s.NSC = 0;
     if (n <= 1) return s.NSC;

@@ -243,10 +243,10 @@ inline constexpr int SIDE_2 = 2;
 
 // Base cells, layer cells, flow cells and boundary outlines.
 struct Grid {
-    Table<int, 3> IBASE;       // (3, NDIVY, NDIVX) groups overlapping; start in INDIV (-1 outside the
+    Table<int, 3, 3> IBASE;    // (3, NDIVY, NDIVX) groups overlapping; start in INDIV (-1 outside the
                                // disturbance boundary); level code
     int NSBC = 0;              // base cells crossed by surface elements
-    Table<int, 2> ISFB;        // (2, NSBC) elements crossing; start in ISFE
+    Table<int, 2, 2> ISFB;     // (2, NSBC) elements crossing; start in ISFE
     Table<int, 1> ISFE;        // elements of each crossed base cell
     int MXIASS = 0;            // largest number of elements crossing one base cell
     Table<int, 1> ICHECK;      // (4 * MXIASS) scratch list of elements tested in one sub-step
@@ -254,11 +254,11 @@ struct Grid {
     Table<int, 1> INDIV;       // surface groups overlapping each base cell
     int NGCELL = 0;            // geometric cells: base cells then layer cells
     Table<int, 1> IPC;         // (NSGRP) cell before the first layer cell of each group
-    Table<int, 2> ICELL;       // (2, NGCELL) group (0 for a base cell); flow cell (0 if none)
+    Table<int, 2, 2> ICELL;    // (2, NGCELL) group (0 for a base cell); flow cell (0 if none)
     Table<int, 2> LAYIX;       // (1000, NSURF) layer at normalised depth m/1000
     Table<int, 2> NDISP;       // (4, max(NDIVX, NDIVY)) base cells cut off per row (1) and column (4)
     int NCELL = 0;             // flow cells
-    Table<float, 2> RCELL;     // (12, NCELL) volume [m3], centroid x, y [m], limits x, x, y, y [m],
+    Table<float, 2, 12> RCELL; // (12, NCELL) volume [m3], centroid x, y [m], limits x, x, y, y [m],
                                // area / box area, cell time [s], half interval [s],
                                // largest sigma*c_r [m3/s], remainder of pairs to select
     int LEVSG = 0;             // highest level of a base cell overlapped by a surface region
@@ -304,25 +304,26 @@ struct Store {
     int MMREF = 0;             // capacity of MREF
     int NVEL = 3;              // rows of MVEL: 4 when any species rotates
     int NIND = 2;              // rows of MIND: 3 when there is more than one species
-    Table<float, 2> MPOS;      // (2, MNM) x, y [m] (y is the radius in axially symmetric flow)
+    Table<float, 2, 2> MPOS;   // (2, MNM) x, y [m] (y is the radius in axially symmetric flow)
     Table<float, 2> MVEL;      // (NVEL, MNM) u, v, w [m/s]; rotational energy [J]
     Table<float, 1> MTIM;      // (MNM) molecule time [s]
     Table<int, 2> MIND;        // (NIND, MNM) slot in MREF; cell; species
     Table<std::uint8_t, 2> MVIB;  // (MAXVIB, MNM) vibrational levels
     Table<int, 1> MREF;        // (MMREF) molecule numbers grouped by cell
-    Table<int, 2> KCELL;       // (3, NCELL) block offset, count, capacity
+    Table<int, 2, 3> KCELL;    // (3, NCELL) block offset, count, capacity
     Table<int, 1> MORDER;      // (>= NMOL) scratch of sort_by_cell: the old number of each molecule
     Table<std::uint32_t, 1> MSCRATCH;  // (>= NMOL) scratch of sort_by_cell: one row of a molecule table
     // Delay buffer of axially symmetric radial weighting.
     int MBUF = 0, NBUF = 0;
-    Table<float, 2> BPOS, BVEL;
+    Table<float, 2, 2> BPOS;
+    Table<float, 2> BVEL;
     Table<float, 1> BTIM;
     Table<int, 2> BIND;
     Table<std::uint8_t, 2> BVIB;
     // Sub-cell work arrays of the collisions.
-    Table<int, 2> IPS;         // (3, capacity) slot order by sub-cell; sub-cell of slot; molecule of slot
-    Table<int, 2> ISCH;        // (2, capacity) start offset and count of each sub-cell
-    Table<int, 2> ISUBRC;      // (2, capacity) row and column of each sub-cell
+    Table<int, 2, 3> IPS;      // (3, capacity) slot order by sub-cell; sub-cell of slot; molecule of slot
+    Table<int, 2, 2> ISCH;     // (2, capacity) start offset and count of each sub-cell
+    Table<int, 2, 2> ISUBRC;   // (2, capacity) row and column of each sub-cell
     int NSC = 0;               // sub-cells along each side of the current cell
     int NSCRC = 0;             // sub-cells along each side for which ISUBRC holds rows and columns
 };

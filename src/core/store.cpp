@@ -25,7 +25,7 @@ int block_capacity(const Run& r, int count) {
 
 void add_to_cell(Run& r, int C, int N) {
     Store& s = r.store;
-    Table<int, 2>& K = s.KCELL;
+    auto& K = s.KCELL;
     // A molecule already listed in C is not listed twice: a re-index during the
     // collision step enters pending reaction products before they are added.
     int own = std::abs(s.MIND(SLOT, N));
@@ -124,7 +124,7 @@ void duplicate_molecule(Run& r, int M, int C) {
 
 void reindex(Run& r) {
     Store& s = r.store;
-    Table<int, 2>& K = s.KCELL;
+    auto& K = s.KCELL;
     int cells = r.grid.NCELL;
     for (int C = 1; C <= cells; ++C) K(COUNT, C) = 0;
     for (int M = 1; M <= s.NMOL; ++M) K(COUNT, std::abs(s.MIND(CELL, M))) += 1;
@@ -160,8 +160,8 @@ namespace {
 // Puts row k of the entry of molecule ORDER(n) into place n, for n = 1..count,
 // row by row through the scratch table: the reads follow the old numbers, which
 // after the previous sort are nearly in order, and the writes are in order.
-template <class T, int Rank>
-void renumber_table(Table<T, Rank>& t, int rows, const Table<int, 1>& ORDER, Table<std::uint32_t, 1>& scratch,
+template <class T, int Rank, int Rows>
+void renumber_table(Table<T, Rank, Rows>& t, int rows, const Table<int, 1>& ORDER, Table<std::uint32_t, 1>& scratch,
                     int count) {
     static_assert(sizeof(T) <= sizeof(std::uint32_t), "a table entry fits a scratch entry");
     if (rows < 1 || count < 1) return;

@@ -70,19 +70,19 @@ void release_buffered(Store& s, int nvib, int k, int N);
 // Row k of molecule n in a per-molecule table (a table of one row ignores k).
 template <class T>
 inline T& molecule_entry(Table<T, 1>& t, int, int n) { return t(n); }
-template <class T>
-inline T& molecule_entry(Table<T, 2>& t, int k, int n) { return t(k, n); }
+template <class T, int Rows>
+inline T& molecule_entry(Table<T, 2, Rows>& t, int k, int n) { return t(k, n); }
 template <class T>
 inline const T& molecule_entry(const Table<T, 1>& t, int, int n) { return t(n); }
-template <class T>
-inline const T& molecule_entry(const Table<T, 2>& t, int k, int n) { return t(k, n); }
+template <class T, int Rows>
+inline const T& molecule_entry(const Table<T, 2, Rows>& t, int k, int n) { return t(k, n); }
 
 // Sizes a per-molecule table for `capacity` molecules (contents discarded); a
 // table of no rows is released.
 template <class T>
 void size_molecule_table(Table<T, 1>& t, int, int capacity) { t.resize(capacity); }
-template <class T>
-void size_molecule_table(Table<T, 2>& t, int rows, int capacity) {
+template <class T, int Rows>
+void size_molecule_table(Table<T, 2, Rows>& t, int rows, int capacity) {
     if (rows > 0)
         t.resize(rows, capacity);
     else

@@ -1,4 +1,4 @@
-// Table<T, Rank>: the one array type of the run state.
+// Table<T, Rank, Rows>: the one array type of the run state.
 //
 // Every dimension has its own lower bound (1 unless given), storage is
 // column-major and contiguous (first index fastest) so that tables can be
@@ -6,13 +6,18 @@
 // inlined index arithmetic, bounds-checked only in Debug builds. The table
 // keeps the address of its element (0, ..., 0) beside the storage, so that an
 // access is one multiply-add per further index and a load: the solver makes
-// dozens of them for every molecule move.
+// dozens of them for every molecule move. A table whose first extent is fixed
+// by its layout (positions x, y; the rows of a cell record) may say so as Rows:
+// the step from one column to the next is then a constant of the code, and an
+// access needs neither the stride's load nor a multiplication by it.
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstddef>
+#include <stdexcept>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -28,9 +33,10 @@ struct Range {
     int extent() const { return hi >= lo ? hi - lo + 1 : 0; }
 };
 
-template <class T, int Rank>
+template <class T, int Rank, int Rows = 0>
 class Table {
     static_assert(Rank >= 1 && Rank <= 4, "tables have 1 to 4 dimensions");
+    static_assert(Rows >= 0 && (Rows == 0 || Rank >= 2), "a fixed first extent needs a second dimension");
 
 public:
     Table() { lo_.fill(1); n_.fill(0); stride_.fill(0); }
@@ -126,6 +132,8 @@ private:
             base_ -= static_cast<std::ptrdiff_t>(lo_[k]) * s;
             s *= n_[k];
         }
+        if (Rows > 0 && n_[0] != Rows)
+            throw std::logic_error("a table of " + std::to_string(Rows) + " rows shaped with " + std::to_string(n_[0]));
     }
     std::size_t count() const {
         std::size_t c = 1;
@@ -146,15 +154,19 @@ private:
     }
     std::ptrdiff_t index(std::ptrdiff_t i0, std::ptrdiff_t i1) const {
         check(0, i0); check(1, i1);
-        return i0 + i1 * stride_[1];
+        return i0 + i1 * column_stride();
     }
     std::ptrdiff_t index(std::ptrdiff_t i0, std::ptrdiff_t i1, std::ptrdiff_t i2) const {
         check(0, i0); check(1, i1); check(2, i2);
-        return i0 + i1 * stride_[1] + i2 * stride_[2];
+        return i0 + i1 * column_stride() + i2 * stride_[2];
     }
     std::ptrdiff_t index(std::ptrdiff_t i0, std::ptrdiff_t i1, std::ptrdiff_t i2, std::ptrdiff_t i3) const {
         check(0, i0); check(1, i1); check(2, i2); check(3, i3);
-        return i0 + i1 * stride_[1] + i2 * stride_[2] + i3 * stride_[3];
+        return i0 + i1 * column_stride() + i2 * stride_[2] + i3 * stride_[3];
+    }
+    std::ptrdiff_t column_stride() const {
+        if constexpr (Rows > 0) return Rows;
+        return stride_[1];
     }
     void check([[maybe_unused]] int dim, [[maybe_unused]] std::ptrdiff_t i) const {
         assert(i >= lo_[dim] && i < lo_[dim] + n_[dim] && "table index out of bounds");

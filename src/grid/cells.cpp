@@ -30,7 +30,7 @@ int group_surface(const Geometry& g, int k) {
 // order the cells were found: each crossed cell's ordinal and the lists.
 struct FoundCrossings {
     std::vector<int> ordinal;  // per base cell; 0 for a cell not crossed
-    Table<int, 2> ISFB;
+    Table<int, 2, 2> ISFB;
     Table<int, 1> ISFE;
 };
 

@@ -119,7 +119,7 @@ void place_molecules(Run& r) {
     const Problem& p = r.prob;
     Store& s = r.store;
     Grid& gr = r.grid;
-    Table<int, 2>& K = s.KCELL;
+    auto& K = s.KCELL;
     // Expected number of molecules of species L in cell C (cells cut off by the
     // flow-disturbance boundary carry a negative volume and get none), thinned
     // by the radial weight.

@@ -254,7 +254,7 @@ namespace {
 // cell's interval) or the molecule is removed.
 template <class Move>
 [[gnu::always_inline]] inline void advance(Run& r, int& N, int& C, float T, Move move) {
-    const Table<float, 2>& RCELL = r.grid.RCELL;
+    const auto& RCELL = r.grid.RCELL;
     int steps = 0;
     while (T > MOVE_END_FRACTION * RCELL(HALF_INTERVAL, C)) {
         if (++steps > MAX_SUBSTEPS) {
@@ -326,7 +326,7 @@ void check_lost(Run& r, LostWatch& w) {
 // whose time lags the flow time by more than half their cell's interval.
 inline std::uint64_t due_mask(const Run& r, int first) {
     const Store& s = r.store;
-    const Table<float, 2>& RCELL = r.grid.RCELL;
+    const auto& RCELL = r.grid.RCELL;
     const float tflow = r.clock.TFLOW;
     return test_bits(std::min(TEST_BITS, s.NMOL - first + 1), [&](int b) {
         return tflow - s.MTIM(first + b) > RCELL(HALF_INTERVAL, s.MIND(CELL, first + b));
@@ -343,7 +343,7 @@ template <class Move>
 void sweep(Run& r, Move move) {
     Store& s = r.store;
     Clock& clk = r.clock;
-    const Table<float, 2>& RCELL = r.grid.RCELL;
+    const auto& RCELL = r.grid.RCELL;
     LostWatch watch{clk.NSUBS, clk.CMOVE, clk.NSUBS + LOST_MOVES_FLOOR};
     for (int first = 1; first <= s.NMOL; first += TEST_BITS) {
         std::uint64_t due = due_mask(r, first);

@@ -107,8 +107,8 @@ public:
         T y = x;
         move(&y, sizeof(T));
     }
-    template <class T, int R, class... D>
-    void table(Table<T, R>& t, D... dims) {
+    template <class T, int R, int Rows, class... D>
+    void table(Table<T, R, Rows>& t, D... dims) {
         static_assert(sizeof...(D) == R, "one extent per dimension");
         std::size_t n = 1;  // values of the shape the record calls for
         for (Range d : {Range(dims)...}) n *= static_cast<std::size_t>(d.extent());

@@ -162,7 +162,7 @@ inline void make_box(Run& r, const BoxSpec& b) {
 // by slow diffusion from neighbour to neighbour.
 inline void scatter_in_cells(Run& r) {
     Store& s = r.store;
-    const Table<float, 2>& R = r.grid.RCELL;
+    const auto& R = r.grid.RCELL;
     for (int N = 1; N <= s.NMOL; ++N) {
         int C = s.MIND(CELL, N);
         s.MPOS(POS_X, N) = R(CELL_XMIN, C) + random(r) * (R(CELL_XMAX, C) - R(CELL_XMIN, C));

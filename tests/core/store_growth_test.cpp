@@ -16,13 +16,13 @@ using namespace vorta::test;
 
 namespace {
 
-template <class T, int R>
-bool same_bits(const Table<T, R>& a, const Table<T, R>& b, std::size_t n) {
+template <class T, int R, int Rows>
+bool same_bits(const Table<T, R, Rows>& a, const Table<T, R, Rows>& b, std::size_t n) {
     return std::memcmp(a.data(), b.data(), n * sizeof(T)) == 0;
 }
 
-template <class T, int R>
-bool zero_from(const Table<T, R>& a, std::size_t from) {
+template <class T, int R, int Rows>
+bool zero_from(const Table<T, R, Rows>& a, std::size_t from) {
     for (std::size_t k = from; k < a.size(); ++k)
         if (a.data()[k] != T{}) return false;
     return true;

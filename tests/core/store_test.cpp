@@ -97,7 +97,7 @@ struct Rig {
     // The invariants of the cell-ordered list, and the molecules against the model.
     ::testing::AssertionResult consistent() {
         Store& s = st();
-        const Table<int, 2>& K = s.KCELL;
+        const auto& K = s.KCELL;
         int ncell = r.grid.NCELL;
         if (K(OFFSET, 1) != 0) return ::testing::AssertionFailure() << "first block starts at " << K(OFFSET, 1);
         std::vector<int> seen(static_cast<std::size_t>(s.NMOL) + 1, 0);
@@ -155,7 +155,7 @@ TEST(Store, RandomSequenceKeepsTheIndexConsistent) {
         int op = pick(100);
         if (s.NMOL < 2 || (op <= 30 && s.NMOL < s.MNM)) {
             // Record which way a full block was enlarged, to be sure both are exercised.
-            Table<int, 2> before = s.KCELL;
+            auto before = s.KCELL;
             bool was_standard = standard();
             int C = target();
             g.add(C);
@@ -188,7 +188,7 @@ TEST(Store, RandomSequenceKeepsTheIndexConsistent) {
             for (int C = 1; C <= 7; ++C) ASSERT_EQ(s.KCELL(CAPACITY, C), block_capacity(g.r, s.KCELL(COUNT, C)));
         } else if (op > 98) {
             // A consistent index is left exactly as it is.
-            Table<int, 2> before = s.KCELL;
+            auto before = s.KCELL;
             check_index(g.r);
             for (int C = 1; C <= 7; ++C)
                 for (int k = 1; k <= 3; ++k) ASSERT_EQ(s.KCELL(k, C), before(k, C));
@@ -214,7 +214,7 @@ TEST(Store, SortByCellNumbersTheMoleculesInListOrder) {
             else if (op <= 6) g.remove(pick(s.NMOL));
             else g.move(pick(s.NMOL), pick(9));
         }
-        Table<int, 2> blocks = s.KCELL;
+        auto blocks = s.KCELL;
         sort_by_cell(g.r);
         ASSERT_TRUE(g.consistent()) << "round " << round;
         int expected = 0;
@@ -271,7 +271,7 @@ TEST(Store, ReindexWithoutMoleculesKeepsTheBlocks) {
     Rig g(3, 30);
     Store& s = g.st();
     for (int C : {1, 2, 2, 3}) g.add(C);
-    Table<int, 2> before = s.KCELL;
+    auto before = s.KCELL;
     g.empty_cell(2);
     g.empty_cell(1);
     g.empty_cell(3);

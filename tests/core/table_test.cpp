@@ -62,3 +62,22 @@ TEST(Table, CopiesAndMovesReachTheirOwnElements) {
     c.clear();
     EXPECT_TRUE(c.empty());
 }
+
+// A table whose first extent is fixed in its type lays out and reaches its
+// elements as one whose extent is set at run time, grows as it does, and refuses
+// a shape with another first extent.
+TEST(Table, FixedRowsMatchRunTimeRows) {
+    Table<int, 3, 3> fixed(3, 4, Range(0, 2));
+    Table<int, 3> free(3, 4, Range(0, 2));
+    for (int k = 0; k <= 2; ++k)
+        for (int j = 1; j <= 4; ++j)
+            for (int i = 1; i <= 3; ++i) fixed(i, j, k) = free(i, j, k) = 100 * k + 10 * j + i;
+    ASSERT_EQ(fixed.size(), free.size());
+    for (std::size_t n = 0; n < free.size(); ++n) EXPECT_EQ(fixed.data()[n], free.data()[n]) << n;
+    EXPECT_EQ(&fixed(2, 3, 1) - fixed.data(), &free(2, 3, 1) - free.data());
+
+    fixed.grow(3, 5, Range(0, 2));
+    EXPECT_EQ(fixed(3, 4, 2), 243);
+    EXPECT_EQ(fixed(1, 5, 0), 0);
+    EXPECT_THROW(fixed.resize(2, 5, 3), std::logic_error);
+}

@@ -206,7 +206,7 @@ inline void stream_case(Run& r, float SND, float STMP, float SVX, float SVY, flo
 // Every invariant of the cell index; an empty text when all hold.
 inline std::string index_fault(const Run& r) {
     const Store& s = r.store;
-    const Table<int, 2>& K = s.KCELL;
+    const auto& K = s.KCELL;
     long listed = 0;
     for (int C = 1; C <= r.grid.NCELL; ++C) {
         if (K(OFFSET, C) != (C == 1 ? 0 : K(OFFSET, C - 1) + K(CAPACITY, C - 1)))
