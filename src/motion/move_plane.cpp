@@ -189,6 +189,15 @@ inline Outcome move_across_base_cells(Run& r, int& N, int C, SubStep& m, int cod
 [[gnu::always_inline]] inline void plane_sub_step(Run& r, int& N, int& C, float& T) {
     SubStep m = start_sub_step(r, N, T);
     const int code = r.grid.IBASE(BASE_CODE, m.b0.j, m.b0.i);
+    // The common case, handled here: a sub-step within one base cell far from
+    // every surface, ending well inside the working section, stays in its cell.
+    const Problem& p = r.prob;
+    if (m.b1 == m.b0 && code > r.grid.LEVSG + 1 && m.x1 > p.XMIN && m.x1 < p.XMAX && m.y1 > p.YMIN &&
+        m.y1 < p.YMAX) {
+        put_at(r.store, N, m.x1, m.y1);
+        T = m.Tr;
+        return;
+    }
     Outcome out = m.b1 == m.b0 ? move_in_base_cell(r, N, C, m, code) : move_across_base_cells(r, N, C, m, code);
     if (out == Outcome::moved) {
         C = r.store.MIND(CELL, N);
@@ -373,8 +382,10 @@ void sweep(Run& r, Move move) {
 
 // The plane and the axially symmetric moves as types of their own, so that the
 // sub-step loops call them directly rather than through a function pointer; the
-// flow type is chosen once, outside the loops.
-constexpr auto plane_move = [](Run& r, int& N, int& C, float& T) { plane_sub_step(r, N, C, T); };
+// flow type is chosen once, outside the loops. The plane sub-step is inlined
+// into them whole (the compiler would otherwise call it).
+constexpr auto plane_move = [](Run& r, int& N, int& C, float& T)
+                                __attribute__((always_inline)) { plane_sub_step(r, N, C, T); };
 constexpr auto axi_move = [](Run& r, int& N, int& C, float& T) { move_axi(r, N, C, T); };
 
 }  // namespace
