@@ -133,7 +133,8 @@ private:
             s *= n_[k];
         }
         if (Rows > 0 && n_[0] != Rows)
-            throw std::logic_error("a table of " + std::to_string(Rows) + " rows shaped with " + std::to_string(n_[0]));
+            throw std::logic_error("a table of " + std::to_string(Rows) + " rows shaped with " +
+                                   std::to_string(n_[0]));
     }
     std::size_t count() const {
         std::size_t c = 1;

@@ -107,9 +107,8 @@ inline void end_flight(Store& s, int N, const Flight& f) {
 // plane (or cylinder) of symmetry ends the sub-step there and keeps the rest of
 // the sub-step's time. The flight then ends.
 inline Outcome cross_sides_axi(Run& r, int& N, int C, Flight& f) {
-    const Problem& p = r.prob;
-    const bool inside = f.x1 > p.XMIN && f.x1 < p.XMAX && f.r1 > p.YMIN && f.r1 < p.YMAX;  // no side near
-    const float frac = inside ? NO_SIDE : side_check_axi(r, f.x1, f.dx, f.r1, f.r0, f.v, f.w, f.T, f.side);
+    const float frac =
+        well_inside(r.prob, f.x1, f.r1) ? NO_SIDE : side_check_axi(r, f.x1, f.dx, f.r1, f.r0, f.v, f.w, f.T, f.side);
     if (frac < 0.0f) return leave_flow(r, N, C);
     if (frac < 1.0f) {
         f.Tr += (1.0f - frac) * f.T;

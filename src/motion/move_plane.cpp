@@ -102,8 +102,7 @@ inline void put_at(Store& s, int N, float x, float y) {
 // reflected by a plane of symmetry ends the sub-step at the reflection point
 // and keeps the rest of the sub-step's time.
 inline bool cross_sides(Run& r, int& N, int C, SubStep& m) {
-    const Problem& p = r.prob;
-    if (m.x1 > p.XMIN && m.x1 < p.XMAX && m.y1 > p.YMIN && m.y1 < p.YMAX) return true;  // well inside
+    if (well_inside(r.prob, m.x1, m.y1)) return true;
     float f = side_check(r, N, m.x1, m.dx, m.y1, m.dy);
     if (f < 0.0f) {
         leave_flow(r, N, C);
@@ -191,9 +190,7 @@ inline Outcome move_across_base_cells(Run& r, int& N, int C, SubStep& m, int cod
     const int code = r.grid.IBASE(BASE_CODE, m.b0.j, m.b0.i);
     // The common case, handled here: a sub-step within one base cell far from
     // every surface, ending well inside the working section, stays in its cell.
-    const Problem& p = r.prob;
-    if (m.b1 == m.b0 && code > r.grid.LEVSG + 1 && m.x1 > p.XMIN && m.x1 < p.XMAX && m.y1 > p.YMIN &&
-        m.y1 < p.YMAX) {
+    if (m.b1 == m.b0 && code > r.grid.LEVSG + 1 && well_inside(r.prob, m.x1, m.y1)) {
         put_at(r.store, N, m.x1, m.y1);
         T = m.Tr;
         return;

@@ -14,6 +14,12 @@ namespace vorta {
 // How a sub-step ends: the molecule moved on (perhaps into another cell), or left the store.
 enum class Outcome { moved, removed };
 
+// A point strictly inside the working section (x, and y or the radius): no
+// side can have been reached on the way to it.
+inline bool well_inside(const Problem& p, float x, float y) {
+    return x > p.XMIN && x < p.XMAX && y > p.YMIN && y < p.YMAX;
+}
+
 // Moves the molecule into the cell of finder result e; a molecule that lies in
 // no cell is lost and replaced (false).
 inline bool cell_update(Run& r, int& N, int C, int e) {
