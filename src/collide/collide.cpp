@@ -152,7 +152,7 @@ struct CellPairs {
 
 // Cells C0 .. C0+63 (up to NCELL) whose time has fallen more than half an
 // interval behind the flow time, as bits.
-inline std::uint64_t due_cells(const Table<float, 2, 12>& RCELL, int C0, int ncell, float tflow) {
+inline std::uint64_t due_cells(const decltype(Grid::RCELL)& RCELL, int C0, int ncell, float tflow) {
     return test_bits(std::min(TEST_BITS, ncell - C0 + 1), [&](int b) {
         return tflow - RCELL(CELL_TIME, C0 + b) > RCELL(HALF_INTERVAL, C0 + b);
     });
