@@ -187,13 +187,28 @@ inline Outcome move_across_base_cells(Run& r, int& N, int C, SubStep& m, int cod
 // loop, where the molecule's number, cell and time stay in registers.
 [[gnu::always_inline]] inline void plane_sub_step(Run& r, int& N, int& C, float& T) {
     SubStep m = start_sub_step(r, N, T);
-    const int code = r.grid.IBASE(BASE_CODE, m.b0.j, m.b0.i);
-    // The common case, handled here: a sub-step within one base cell far from
-    // every surface, ending well inside the working section, stays in its cell.
-    if (m.b1 == m.b0 && code > r.grid.LEVSG + 1 && well_inside(r.prob, m.x1, m.y1)) {
-        put_at(r.store, N, m.x1, m.y1);
-        T = m.Tr;
-        return;
+    const Grid& G = r.grid;
+    const int code = G.IBASE(BASE_CODE, m.b0.j, m.b0.i);
+    // The common cases, handled here: a sub-step far from every surface, ending
+    // well inside the working section. Within one base cell the molecule stays in
+    // its cell; into another such base cell (open to the flow, with no surface
+    // in the base cells it touches) its cell becomes that base cell.
+    const int far = G.LEVSG + 1;
+    if (code > far && well_inside(r.prob, m.x1, m.y1)) {
+        if (m.b1 == m.b0) {
+            put_at(r.store, N, m.x1, m.y1);
+            T = m.Tr;
+            return;
+        }
+        if (G.IBASE(BASE_CODE, m.b1.j, m.b1.i) > far && G.IBASE(BASE_START, m.b1.j, m.b1.i) != -1 &&
+            (m.b0.i == m.b1.i || m.b0.j == m.b1.j ||
+             std::min(G.IBASE(BASE_CODE, m.b1.j, m.b0.i), G.IBASE(BASE_CODE, m.b0.j, m.b1.i)) >= 1)) {
+            put_at(r.store, N, m.x1, m.y1);
+            cell_update(r, N, C, base_cell_number(r, m.b1.i, m.b1.j));
+            C = r.store.MIND(CELL, N);
+            T = m.Tr;
+            return;
+        }
     }
     Outcome out = m.b1 == m.b0 ? move_in_base_cell(r, N, C, m, code) : move_across_base_cells(r, N, C, m, code);
     if (out == Outcome::moved) {

@@ -215,6 +215,48 @@ TEST(MovePlane, LeavingMoleculesAreRemoved) {
     EXPECT_EQ(index_fault(r), "");
 }
 
+// Far from every surface, a sub-step into the next base cell gives the molecule
+// that base cell's flow cell, or takes it out of the flow when the base cell is
+// cut off by the flow-disturbance boundary; one into a diagonal neighbour across
+// a corner base cell that the flow cannot reach goes the long way round the
+// surface tests and still keeps its cell right.
+TEST(MovePlane, FarFieldCrossingsOfBaseCells) {
+    struct Case {
+        const char* what;
+        float u, v;
+        int cut_i, cut_j;        // base cell cut off (0: none)
+        int corner_i, corner_j;  // base cell of code 0 (0: none)
+        int cell;                // flow cell after the sub-step (0: removed)
+    };
+    const Case cases[] = {
+        {"into the open neighbour", 200.0f, 0.0f, 0, 0, 0, 0, 15},
+        {"into a cut-off neighbour", 200.0f, 0.0f, 3, 2, 0, 0, 0},
+        {"diagonally past a closed corner", 200.0f, 200.0f, 0, 0, 2, 3, 16},
+    };
+    for (const Case& c : cases) {
+        vorta::Run r = box({2, 2, 2, 2});
+        // The end cells' flow cells numbered apart from their geometric cells.
+        r.grid.ICELL(FLOW_CELL, 7) = 15;
+        r.grid.ICELL(FLOW_CELL, 11) = 16;
+        if (c.cut_i > 0) r.grid.IBASE(BASE_START, c.cut_j, c.cut_i) = -1;
+        if (c.corner_i > 0) r.grid.IBASE(BASE_CODE, c.corner_j, c.corner_i) = 0;
+        const int N0 = put_molecule(r, 0.45f, 0.45f, c.u, c.v);  // base cell (2, 2)
+        int N = N0, C = r.store.MIND(CELL, N);
+        float T = 0.5e-3f;  // 0.1 m: into column 3 (and row 3)
+        move_plane(r, N, C, T);
+        if (c.cell == 0) {
+            EXPECT_EQ(N, N0 - 1) << c.what;
+            EXPECT_EQ(r.clock.CEXIT, 1.0) << c.what;
+            EXPECT_EQ(r.store.NMOL, 0) << c.what;
+        } else {
+            EXPECT_EQ(C, c.cell) << c.what;
+            EXPECT_EQ(r.store.MIND(CELL, N), c.cell) << c.what;
+            EXPECT_EQ(r.store.KCELL(COUNT, c.cell), 1) << c.what;
+        }
+        EXPECT_EQ(index_fault(r), "") << c.what;
+    }
+}
+
 // A molecule that would need more sub-steps than the bound in one move is
 // replaced by a copy of a molecule of its cell and counted as a substitution.
 TEST(MoveMolecules, BoundsTheSubStepsOfOneMove) {
