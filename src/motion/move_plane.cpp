@@ -4,6 +4,10 @@
 #include <cmath>
 #include <string>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include "core/constants.hpp"
 #include "core/errors.hpp"
 #include "core/format.hpp"
@@ -345,13 +349,32 @@ void check_lost(Run& r, LostWatch& w) {
 
 // Molecules first .. first+63 (up to NMOL) that are due to move, as bits: those
 // whose time lags the flow time by more than half their cell's interval.
+// Four molecules are judged at once: their times are contiguous, and their
+// cells' half intervals are fetched one by one into a vector beside them.
 inline std::uint64_t due_mask(const Run& r, int first) {
     const Store& s = r.store;
     const auto& RCELL = r.grid.RCELL;
     const float tflow = r.clock.TFLOW;
-    return test_bits(std::min(TEST_BITS, s.NMOL - first + 1), [&](int b) {
-        return tflow - s.MTIM(first + b) > RCELL(HALF_INTERVAL, s.MIND(CELL, first + b));
-    });
+    const int n = std::min(TEST_BITS, s.NMOL - first + 1);
+    auto due = [&](int b) { return tflow - s.MTIM(first + b) > RCELL(HALF_INTERVAL, s.MIND(CELL, first + b)); };
+#if defined(__SSE2__)
+    const float* tim = &s.MTIM(first);
+    const __m128 now = _mm_set1_ps(tflow);
+    std::uint64_t bits = 0;
+    int b = 0;
+    for (; b + 4 <= n; b += 4) {
+        const int N = first + b;
+        const __m128 half = _mm_setr_ps(RCELL(HALF_INTERVAL, s.MIND(CELL, N)), RCELL(HALF_INTERVAL, s.MIND(CELL, N + 1)),
+                                        RCELL(HALF_INTERVAL, s.MIND(CELL, N + 2)),
+                                        RCELL(HALF_INTERVAL, s.MIND(CELL, N + 3)));
+        const __m128 lag = _mm_sub_ps(now, _mm_loadu_ps(tim + b));
+        bits |= static_cast<std::uint64_t>(_mm_movemask_ps(_mm_cmpgt_ps(lag, half))) << b;
+    }
+    for (; b < n; ++b) bits |= static_cast<std::uint64_t>(due(b)) << b;
+    return bits;
+#else
+    return test_bits(n, due);
+#endif
 }
 
 // One sweep over the store: every molecule whose time lags the flow time by
