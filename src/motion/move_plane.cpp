@@ -353,22 +353,19 @@ void check_lost(Run& r, LostWatch& w) {
 // cells' half intervals are fetched one by one into a vector beside them.
 inline std::uint64_t due_mask(const Run& r, int first) {
     const Store& s = r.store;
-    const auto& RCELL = r.grid.RCELL;
     const float tflow = r.clock.TFLOW;
     const int n = std::min(TEST_BITS, s.NMOL - first + 1);
-    auto due = [&](int b) { return tflow - s.MTIM(first + b) > RCELL(HALF_INTERVAL, s.MIND(CELL, first + b)); };
+    auto half = [&](int N) { return r.grid.RCELL(HALF_INTERVAL, s.MIND(CELL, N)); };
+    auto due = [&](int b) { return tflow - s.MTIM(first + b) > half(first + b); };
 #if defined(__SSE2__)
-    const float* tim = &s.MTIM(first);
     const __m128 now = _mm_set1_ps(tflow);
     std::uint64_t bits = 0;
     int b = 0;
     for (; b + 4 <= n; b += 4) {
         const int N = first + b;
-        const __m128 half = _mm_setr_ps(RCELL(HALF_INTERVAL, s.MIND(CELL, N)), RCELL(HALF_INTERVAL, s.MIND(CELL, N + 1)),
-                                        RCELL(HALF_INTERVAL, s.MIND(CELL, N + 2)),
-                                        RCELL(HALF_INTERVAL, s.MIND(CELL, N + 3)));
-        const __m128 lag = _mm_sub_ps(now, _mm_loadu_ps(tim + b));
-        bits |= static_cast<std::uint64_t>(_mm_movemask_ps(_mm_cmpgt_ps(lag, half))) << b;
+        const __m128 lag = _mm_sub_ps(now, _mm_loadu_ps(&s.MTIM(N)));
+        const __m128 halves = _mm_setr_ps(half(N), half(N + 1), half(N + 2), half(N + 3));
+        bits |= static_cast<std::uint64_t>(_mm_movemask_ps(_mm_cmpgt_ps(lag, halves))) << b;
     }
     for (; b < n; ++b) bits |= static_cast<std::uint64_t>(due(b)) << b;
     return bits;
