@@ -25,6 +25,7 @@ struct Flight {
     float T;          // duration [s]
     float dx, dy, dz; // displacement along x, the start radius and across it [m]
     float x1, r1;     // end point in the meridian plane [m]
+    float y1, rf;     // end point across the start plane, and its radius, as flown [m]
     float Tr;         // time left after the sub-step [s]
     float W0;         // radial weight at the start
     BaseCell b0, b1;  // base cells of the start and end points
@@ -36,8 +37,9 @@ inline void fly(Flight& f, float T) {
     f.T = T;
     f.dx = f.u * T, f.dy = f.v * T, f.dz = f.w * T;
     f.x1 = f.x0 + f.dx;
-    const float y = f.r0 + f.dy;
-    f.r1 = std::sqrt(f.dz * f.dz + y * y);
+    f.y1 = f.r0 + f.dy;
+    f.rf = std::sqrt(f.dz * f.dz + f.y1 * f.y1);
+    f.r1 = f.rf;
 }
 
 // Time [s] at which a flight from radius r0 with radial and circumferential
@@ -86,9 +88,8 @@ inline Flight start_flight(const Run& r, int N, float T) {
 // velocity into the frame of the new point, and the component normal to a
 // plane (or cylinder) of symmetry that was met reversed.
 inline void end_flight(Store& s, int N, const Flight& f) {
-    const float y = f.r0 + f.dy;
-    const float r1 = std::sqrt(f.dz * f.dz + y * y);
-    s.MPOS(POS_X, N) = f.x0 + f.dx;
+    const float y = f.y1, r1 = f.rf;
+    s.MPOS(POS_X, N) = f.x1;
     s.MPOS(POS_Y, N) = r1;
     float vr = f.v, vt = f.w;
     if (r1 > 0.0f) {
