@@ -24,8 +24,8 @@ struct Flight {
     float u, v, w;    // axial, radial and circumferential velocity at the start [m/s]
     float T;          // duration [s]
     float dx, dy, dz; // displacement along x, the start radius and across it [m]
-    float x1, r1;     // end point in the meridian plane [m]
-    float y1, rf;     // end point across the start plane, and its radius, as flown [m]
+    float x1, r1;     // end point in the meridian plane [m] (r1: the limit radius when the flight was cut to it)
+    float y1, rf;     // end point along the start radius, and its radius, as flown [m]
     float Tr;         // time left after the sub-step [s]
     float W0;         // radial weight at the start
     BaseCell b0, b1;  // base cells of the start and end points
