@@ -279,29 +279,12 @@ float cross_element_axi(const Run& r, int s, float x0, float r0, float dx, float
     return static_cast<float>(best);
 }
 
-void move_axi(Run& r, int& N, int& C, float& T) {
-    // The flight, then what it meets in the base cell it stays in or the base cells it crosses.
-    Flight f = start_flight(r, N, T);
-    const int code = r.grid.IBASE(BASE_CODE, f.b0.j, f.b0.i);
-    Outcome out = f.b1 == f.b0 ? flight_in_base_cell(r, N, C, f, code) : flight_across_base_cells(r, N, C, f, code);
+namespace {
 
-    // Radial weighting: a molecule that moved inward stands for fewer real ones
-    // and is multiplied, one that moved outward for more and may be removed.
-    if (out == Outcome::moved && r.prob.IRWF == 1) {
-        const float W1 = radial_weight_factor(r, r.store.MPOS(POS_Y, N));
-        if (!radial_weight(r, N, r.store.MIND(CELL, N), f.W0, W1)) out = Outcome::removed;
-    }
-    if (out == Outcome::moved) {
-        C = r.store.MIND(CELL, N);
-        T = f.Tr;
-    } else {
-        T = 0.0f;
-    }
-}
-
-bool radial_weight(Run& r, int& N, int C, float W0, float W1) {
-    // Copies with the expectation W0/W1: its whole part, and one more with the
-    // probability of its fraction.
+// Radial weighting after a sub-step from weight W0 to W1: copies with the
+// expectation W0/W1, its whole part and one more with the probability of its
+// fraction. The usual outcome, the molecule alone, costs a draw and no call.
+[[gnu::always_inline]] inline bool keep_weighted(Run& r, int& N, int C, float W0, float W1) {
     float q = W0 / W1;
     int n = 0;
     while (q > 1.0f) {
@@ -321,6 +304,41 @@ bool radial_weight(Run& r, int& N, int C, float W0, float W1) {
     }
     return true;
 }
+
+}  // namespace
+
+void move_axi(Run& r, int& N, int& C, float& T) {
+    // The flight, then what it meets in the base cell it stays in or the base cells
+    // it crosses. The common case first: far from every surface and ending well
+    // inside the working section, the flight only ends, in the cell of its end
+    // base cell (when it crosses into another, the end radius must be the one
+    // flown, which a flight cut short at a radius need not be).
+    Flight f = start_flight(r, N, T);
+    const int code = r.grid.IBASE(BASE_CODE, f.b0.j, f.b0.i);
+    Outcome out = Outcome::moved;
+    if (code > r.grid.LEVSG + 1 && well_inside(r.prob, f.x1, f.r1) &&
+        (f.b1 == f.b0 || (f.rf == f.r1 && far_crossing(r.grid, f.b0, f.b1)))) {
+        end_flight(r.store, N, f);
+        if (!(f.b1 == f.b0)) cell_update(r, N, C, base_cell_number(r, f.b1.i, f.b1.j));
+    } else {
+        out = f.b1 == f.b0 ? flight_in_base_cell(r, N, C, f, code) : flight_across_base_cells(r, N, C, f, code);
+    }
+
+    // Radial weighting: a molecule that moved inward stands for fewer real ones
+    // and is multiplied, one that moved outward for more and may be removed.
+    if (out == Outcome::moved && r.prob.IRWF == 1) {
+        const float W1 = radial_weight_factor(r, r.store.MPOS(POS_Y, N));
+        if (!keep_weighted(r, N, r.store.MIND(CELL, N), f.W0, W1)) out = Outcome::removed;
+    }
+    if (out == Outcome::moved) {
+        C = r.store.MIND(CELL, N);
+        T = f.Tr;
+    } else {
+        T = 0.0f;
+    }
+}
+
+bool radial_weight(Run& r, int& N, int C, float W0, float W1) { return keep_weighted(r, N, C, W0, W1); }
 
 void buffer_duplicate(Run& r, int N) {
     Store& s = r.store;

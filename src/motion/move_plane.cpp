@@ -195,18 +195,14 @@ inline Outcome move_across_base_cells(Run& r, int& N, int C, SubStep& m, int cod
     const int code = G.IBASE(BASE_CODE, m.b0.j, m.b0.i);
     // The common cases, handled here: a sub-step far from every surface, ending
     // well inside the working section. Within one base cell the molecule stays in
-    // its cell; into another such base cell (open to the flow, with no surface
-    // in the base cells it touches) its cell becomes that base cell.
-    const int far = G.LEVSG + 1;
-    if (code > far && well_inside(r.prob, m.x1, m.y1)) {
+    // its cell; into another such base cell its cell becomes that base cell.
+    if (code > G.LEVSG + 1 && well_inside(r.prob, m.x1, m.y1)) {
         if (m.b1 == m.b0) {
             put_at(r.store, N, m.x1, m.y1);
             T = m.Tr;
             return;
         }
-        if (G.IBASE(BASE_CODE, m.b1.j, m.b1.i) > far && G.IBASE(BASE_START, m.b1.j, m.b1.i) != -1 &&
-            (m.b0.i == m.b1.i || m.b0.j == m.b1.j ||
-             std::min(G.IBASE(BASE_CODE, m.b1.j, m.b0.i), G.IBASE(BASE_CODE, m.b0.j, m.b1.i)) >= 1)) {
+        if (far_crossing(G, m.b0, m.b1)) {
             put_at(r.store, N, m.x1, m.y1);
             cell_update(r, N, C, base_cell_number(r, m.b1.i, m.b1.j));
             C = r.store.MIND(CELL, N);

@@ -83,6 +83,49 @@ TEST(MoveAxi, PathPastTheAxis) {
     }
 }
 
+// Far from every surface, a flight into the next base cell gives the molecule
+// that base cell's flow cell (also when the flight was cut short at a radius),
+// or takes it out of the flow when the base cell is cut off by the
+// flow-disturbance boundary; one into a diagonal neighbour across a corner base
+// cell that the flow cannot reach goes the long way round and keeps its cell right.
+TEST(MoveAxi, FarFieldCrossingsOfBaseCells) {
+    struct Case {
+        const char* what;
+        float u, v, w;
+        int cut_i, cut_j;        // base cell cut off (0: none)
+        int corner_i, corner_j;  // base cell of code 0 (0: none)
+        int cell;                // flow cell after the flight (0: removed)
+    };
+    const Case cases[] = {
+        {"along the axis into the open neighbour", 200.0f, 0.0f, 0.0f, 0, 0, 0, 0, 15},
+        {"into a cut-off neighbour", 200.0f, 0.0f, 0.0f, 3, 2, 0, 0, 0},
+        {"diagonally past a closed corner", 200.0f, 200.0f, 0.0f, 0, 0, 2, 3, 16},
+        {"outward, cut short at a radius", 0.0f, 1000.0f, 300.0f, 0, 0, 0, 0, 14},
+    };
+    for (const Case& c : cases) {
+        vorta::Run r = axi_box(0.45f, 0.45f, c.u, c.v, c.w, 4);  // base cell (2, 2)
+        // The end cells' flow cells numbered apart from their geometric cells.
+        r.grid.ICELL(FLOW_CELL, 7) = 15;
+        r.grid.ICELL(FLOW_CELL, 11) = 16;
+        r.grid.ICELL(FLOW_CELL, 10) = 14;
+        if (c.cut_i > 0) r.grid.IBASE(BASE_START, c.cut_j, c.cut_i) = -1;
+        if (c.corner_i > 0) r.grid.IBASE(BASE_CODE, c.corner_j, c.corner_i) = 0;
+        int N = 1, C = r.store.MIND(CELL, 1);
+        float T = 0.5e-3f;  // 0.1 m along x and y: into column 3 (and row 3)
+        move_axi(r, N, C, T);
+        if (c.cell == 0) {
+            EXPECT_EQ(N, 0) << c.what;
+            EXPECT_EQ(r.clock.CEXIT, 1.0) << c.what;
+            EXPECT_EQ(r.store.NMOL, 0) << c.what;
+        } else {
+            EXPECT_EQ(C, c.cell) << c.what;
+            EXPECT_EQ(r.store.MIND(CELL, N), c.cell) << c.what;
+            EXPECT_EQ(r.store.KCELL(COUNT, c.cell), 1) << c.what;
+        }
+        EXPECT_EQ(index_fault(r), "") << c.what;
+    }
+}
+
 // Radial weighting: a molecule moving from 2 to 4 reference radii survives with
 // probability 1/2; one moving from 4 to 2 is kept and gets one copy (its weight
 // halves); inside the reference radius nothing changes.
