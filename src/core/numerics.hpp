@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include "core/run.hpp"
 
 namespace vorta {
@@ -18,6 +22,60 @@ inline std::uint64_t test_bits(int n, Test&& test) {
     for (int b = 0; b < n; ++b) bits |= static_cast<std::uint64_t>(test(b)) << b;
     return bits;
 }
+
+// Two floats handled together, such as the x and y of a point: one SSE2
+// register where the machine has one, else two floats. Every operation is the
+// IEEE operation on each of the two, so that the results are bit for bit those
+// of the same arithmetic written out for x and for y.
+struct F2 {
+#if defined(__SSE2__)
+    // x, y in the two low lanes; the high lanes hold x, y again or zeros (a
+    // load), so that a division in them never divides by zero.
+    __m128 v;
+    F2(__m128 a) : v(a) {}  // NOLINT: the register is the value
+    explicit F2(float a) : v(_mm_set1_ps(a)) {}
+    F2(float x, float y) : v(_mm_setr_ps(x, y, x, y)) {}
+    // The two floats at p and p + 1 (x and y of a position table column).
+    static F2 load(const float* p) {
+        return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p));
+    }
+    void store(float* p) const { _mm_storel_pi(reinterpret_cast<__m64*>(p), v); }
+    float x() const { return _mm_cvtss_f32(v); }
+    float y() const { return _mm_cvtss_f32(_mm_shuffle_ps(v, v, 1)); }
+    friend F2 operator+(F2 a, F2 b) { return _mm_add_ps(a.v, b.v); }
+    friend F2 operator-(F2 a, F2 b) { return _mm_sub_ps(a.v, b.v); }
+    friend F2 operator*(F2 a, F2 b) { return _mm_mul_ps(a.v, b.v); }
+    friend F2 operator/(F2 a, F2 b) { return _mm_div_ps(a.v, b.v); }
+    // Each of a limited to lo .. hi; a NaN becomes lo.
+    friend F2 clamp(F2 a, F2 lo, F2 hi) { return _mm_min_ps(_mm_max_ps(a.v, lo.v), hi.v); }
+    // Each truncated toward zero (both lie within the int range).
+    void truncate(int& i, int& j) const {
+        const __m128i n = _mm_cvttps_epi32(v);
+        i = _mm_cvtsi128_si32(n);
+        j = _mm_cvtsi128_si32(_mm_shuffle_epi32(n, 1));
+    }
+#else
+    float vx, vy;
+    explicit F2(float a) : vx(a), vy(a) {}
+    F2(float x, float y) : vx(x), vy(y) {}
+    static F2 load(const float* p) { return {p[0], p[1]}; }
+    void store(float* p) const { p[0] = vx, p[1] = vy; }
+    float x() const { return vx; }
+    float y() const { return vy; }
+    friend F2 operator+(F2 a, F2 b) { return {a.vx + b.vx, a.vy + b.vy}; }
+    friend F2 operator-(F2 a, F2 b) { return {a.vx - b.vx, a.vy - b.vy}; }
+    friend F2 operator*(F2 a, F2 b) { return {a.vx * b.vx, a.vy * b.vy}; }
+    friend F2 operator/(F2 a, F2 b) { return {a.vx / b.vx, a.vy / b.vy}; }
+    friend F2 clamp(F2 a, F2 lo, F2 hi) {
+        auto one = [](float c, float l, float h) { return !(c >= l) ? l : (c > h ? h : c); };
+        return {one(a.vx, lo.vx, hi.vx), one(a.vy, lo.vy, hi.vy)};
+    }
+    void truncate(int& i, int& j) const {
+        i = static_cast<int>(vx);
+        j = static_cast<int>(vy);
+    }
+#endif
+};
 
 // Uniform random number in (0, 1) from the run's generator.
 inline float random(Run& r) { return r.rng.next(); }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "core/numerics.hpp"
 #include "core/run.hpp"
 
 namespace vorta {
@@ -21,15 +22,30 @@ struct BaseCell {
     bool operator==(const BaseCell&) const = default;
 };
 
-// Base cell of a point, clamped to the working section; the GTOL shift puts a
-// point on an interior grid line into the cell above or to the right of it.
-inline BaseCell base_cell(const Run& r, float x, float y) {
+// The constants of the base-cell rule, x and y side by side: a move takes them
+// once for a whole sweep of the store.
+struct BaseCellRule {
+    F2 origin;  // XMIN, YMIN [m]
+    F2 gtol;    // GTOL [m]
+    F2 ndiv;    // NDIVX, NDIVY
+    F2 len;     // XLEN, YLEN [m]
+};
+
+inline BaseCellRule base_cell_rule(const Run& r) {
     const Problem& p = r.prob;
     const Geometry& g = r.geom;
-    int i = static_cast<int>(static_cast<float>(p.NDIVX) * (x - p.XMIN + g.GTOL) / g.XLEN + 1.0f);
-    int j = static_cast<int>(static_cast<float>(p.NDIVY) * (y - p.YMIN + g.GTOL) / g.YLEN + 1.0f);
-    return {std::clamp(i, 1, p.NDIVX), std::clamp(j, 1, p.NDIVY)};
+    return {F2(p.XMIN, p.YMIN), F2(g.GTOL), F2(static_cast<float>(p.NDIVX), static_cast<float>(p.NDIVY)),
+            F2(g.XLEN, g.YLEN)};
 }
+
+// Base cell of the point xy, clamped to the working section; the GTOL shift puts
+// a point on an interior grid line into the cell above or to the right of it.
+inline BaseCell base_cell(const BaseCellRule& b, F2 xy) {
+    int i, j;
+    clamp(b.ndiv * (xy - b.origin + b.gtol) / b.len + F2(1.0f), F2(1.0f), b.ndiv).truncate(i, j);
+    return {i, j};
+}
+inline BaseCell base_cell(const Run& r, float x, float y) { return base_cell(base_cell_rule(r), F2(x, y)); }
 
 // Number of base cell (i, j), which is also its geometric cell number.
 inline int base_cell_number(const Run& r, int i, int j) { return (j - 1) * r.prob.NDIVX + i; }

@@ -55,14 +55,14 @@ inline float time_to_radius(float r0, float v, float w, float R, bool outward) {
 
 // Start point and sub-step limit: the flight of molecule N through time T, cut
 // short to less than one base cell along the axis and in radius.
-inline Flight start_flight(const Run& r, int N, float T) {
+inline Flight start_flight(const Run& r, const BaseCellRule& rule, int N, float T) {
     const Store& s = r.store;
     const Geometry& g = r.geom;
     Flight f;
     f.x0 = s.MPOS(POS_X, N), f.r0 = s.MPOS(POS_Y, N);
     f.u = s.MVEL(VEL_U, N), f.v = s.MVEL(VEL_V, N), f.w = s.MVEL(VEL_W, N);
     f.W0 = radial_weight_factor(r, f.r0);
-    f.b0 = base_cell(r, f.x0, f.r0);
+    f.b0 = base_cell(rule, F2::load(&s.MPOS(POS_X, N)));
 
     // Along the axis as in plane flow.
     const float lx = g.DXB - g.GTOL, ly = g.DYB - g.GTOL;
@@ -80,7 +80,7 @@ inline Flight start_flight(const Run& r, int N, float T) {
         f.r1 = R;
     }
     f.Tr = T - f.T;
-    f.b1 = base_cell(r, f.x1, f.r1);
+    f.b1 = base_cell(rule, F2(f.x1, f.r1));
     return f;
 }
 
@@ -307,13 +307,13 @@ namespace {
 
 }  // namespace
 
-void move_axi(Run& r, int& N, int& C, float& T) {
+void move_axi(Run& r, const BaseCellRule& rule, int& N, int& C, float& T) {
     // The flight, then what it meets in the base cell it stays in or the base cells
     // it crosses. The common case first: far from every surface and ending well
     // inside the working section, the flight only ends, in the cell of its end
     // base cell (when it crosses into another, the end radius must be the one
     // flown, which a flight cut short at a radius need not be).
-    Flight f = start_flight(r, N, T);
+    Flight f = start_flight(r, rule, N, T);
     const int code = r.grid.IBASE(BASE_CODE, f.b0.j, f.b0.i);
     Outcome out = Outcome::moved;
     if (code > r.grid.LEVSG + 1 && well_inside(r.prob, f.x1, f.r1) &&
@@ -337,6 +337,8 @@ void move_axi(Run& r, int& N, int& C, float& T) {
         T = 0.0f;
     }
 }
+
+void move_axi(Run& r, int& N, int& C, float& T) { move_axi(r, base_cell_rule(r), N, C, T); }
 
 bool radial_weight(Run& r, int& N, int C, float W0, float W1) { return keep_weighted(r, N, C, W0, W1); }
 

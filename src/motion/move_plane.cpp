@@ -56,12 +56,12 @@ struct SubStep {
 // Start point and sub-step limit: the path of molecule N through time T, cut
 // short to less than one base cell in each direction, so that only the surface
 // elements of at most four base cells can be met.
-inline SubStep start_sub_step(const Run& r, int N, float T) {
+inline SubStep start_sub_step(const Run& r, const BaseCellRule& rule, int N, float T) {
     const Store& s = r.store;
     const Geometry& g = r.geom;
     SubStep m;
     m.x0 = s.MPOS(POS_X, N), m.y0 = s.MPOS(POS_Y, N);
-    m.b0 = base_cell(r, m.x0, m.y0);
+    m.b0 = base_cell(rule, F2::load(&s.MPOS(POS_X, N)));
     m.u = s.MVEL(VEL_U, N), m.v = s.MVEL(VEL_V, N);
 
     // Limit along x, then along y (which shortens the x displacement with it).
@@ -85,7 +85,7 @@ inline SubStep start_sub_step(const Run& r, int N, float T) {
     m.dx = dx, m.dy = dy, m.T = t;
     m.x1 = m.x0 + dx, m.y1 = m.y0 + dy;
     m.Tr = T - t;
-    m.b1 = base_cell(r, m.x1, m.y1);
+    m.b1 = base_cell(rule, F2(m.x1, m.y1));
     return m;
 }
 
@@ -189,8 +189,8 @@ inline Outcome move_across_base_cells(Run& r, int& N, int C, SubStep& m, int cod
 // One plane sub-step (see move_plane): the path, then what it meets in the base
 // cell it stays in or the base cells it crosses. Inlined into the scheduler's
 // loop, where the molecule's number, cell and time stay in registers.
-[[gnu::always_inline]] inline void plane_sub_step(Run& r, int& N, int& C, float& T) {
-    SubStep m = start_sub_step(r, N, T);
+[[gnu::always_inline]] inline void plane_sub_step(Run& r, const BaseCellRule& rule, int& N, int& C, float& T) {
+    SubStep m = start_sub_step(r, rule, N, T);
     const Grid& G = r.grid;
     const int code = G.IBASE(BASE_CODE, m.b0.j, m.b0.i);
     // The common cases, handled here: a sub-step far from every surface, ending
@@ -267,14 +267,14 @@ float side_check(Run& r, int N, float& x1, float dx, float& y1, float dy) {
     return leaving ? -1.0f : f;
 }
 
-void move_plane(Run& r, int& N, int& C, float& T) { plane_sub_step(r, N, C, T); }
+void move_plane(Run& r, int& N, int& C, float& T) { plane_sub_step(r, base_cell_rule(r), N, C, T); }
 
 namespace {
 
 // Sub-steps of `move` until the time T is used up (to a small fraction of the
 // cell's interval) or the molecule is removed.
 template <class Move>
-[[gnu::always_inline]] inline void advance(Run& r, int& N, int& C, float T, Move move) {
+[[gnu::always_inline]] inline void advance(Run& r, const BaseCellRule& rule, int& N, int& C, float T, Move move) {
     const auto& RCELL = r.grid.RCELL;
     int steps = 0;
     while (T > MOVE_END_FRACTION * RCELL(HALF_INTERVAL, C)) {
@@ -282,7 +282,7 @@ template <class Move>
             substitute_lost(r, N, C);
             break;
         }
-        move(r, N, C, T);
+        move(r, rule, N, C, T);
     }
 }
 
@@ -382,6 +382,7 @@ void sweep(Run& r, Move move) {
     Clock& clk = r.clock;
     const auto& RCELL = r.grid.RCELL;
     LostWatch watch{clk.NSUBS, clk.CMOVE, clk.NSUBS + LOST_MOVES_FLOOR};
+    const BaseCellRule rule = base_cell_rule(r);
     for (int first = 1; first <= s.NMOL; first += TEST_BITS) {
         std::uint64_t due = due_mask(r, first);
         while (due != 0) {
@@ -396,7 +397,7 @@ void sweep(Run& r, Move move) {
             float T = 2.0f * RCELL(HALF_INTERVAL, C);
             s.MTIM(N) += T;
             clk.CMOVE += 1.0;
-            advance(r, N, C, T, move);
+            advance(r, rule, N, C, T, move);
             if (clk.NSUBS > watch.next) check_lost(r, watch);
             if (N != N0 || s.NMOL != nmol) {
                 // Slot N0 holds another molecule now (when this one was removed), or the
@@ -412,17 +413,19 @@ void sweep(Run& r, Move move) {
 // sub-step loops call them directly rather than through a function pointer; the
 // flow type is chosen once, outside the loops. The plane sub-step is inlined
 // into them whole (the compiler would otherwise call it).
-constexpr auto plane_move = [](Run& r, int& N, int& C, float& T)
-                                __attribute__((always_inline)) { plane_sub_step(r, N, C, T); };
-constexpr auto axi_move = [](Run& r, int& N, int& C, float& T) { move_axi(r, N, C, T); };
+constexpr auto plane_move = [](Run& r, const BaseCellRule& rule, int& N, int& C, float& T)
+                                __attribute__((always_inline)) { plane_sub_step(r, rule, N, C, T); };
+constexpr auto axi_move = [](Run& r, const BaseCellRule& rule, int& N, int& C, float& T) {
+    move_axi(r, rule, N, C, T);
+};
 
 }  // namespace
 
 void advance_molecule(Run& r, int& N, int& C, float T) {
     if (r.prob.IAXI == 1)
-        advance(r, N, C, T, axi_move);
+        advance(r, base_cell_rule(r), N, C, T, axi_move);
     else
-        advance(r, N, C, T, plane_move);
+        advance(r, base_cell_rule(r), N, C, T, plane_move);
 }
 
 void move_molecules(Run& r) {

@@ -30,6 +30,8 @@ TEST(FindCell, BaseCellsOfAnEmptySection) {
         {0.0f, 0.0f, 1},
         {-1.0f, 5.0f, 19},   // outside: the nearest border cell in each direction
         {7.0f, -1.0f, 6},
+        {1e30f, 1e30f, 24},  // however far outside
+        {-1e30f, 0.7f, 7},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(find_cell(r, c.x, c.y), c.cell) << c.x << "," << c.y;
