@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/numerics.hpp"
+
 namespace vorta {
 
 int make_subcells(Run& r, int C) {
@@ -41,10 +43,12 @@ int make_subcells(Run& r, int C) {
 
     // Sub-cell of every slot of the cell, counted in its sub-cell; molecules on
     // or just beyond the far edges of the box fall into the last row or column.
-    float x0 = RCELL(CELL_XMIN, C), y0 = RCELL(CELL_YMIN, C);
-    float fx = 1.0f / (RCELL(CELL_XMAX, C) - x0);
-    float fy = 1.0f / (RCELL(CELL_YMAX, C) - y0);
-    float fn = static_cast<float>(nsc);
+    // Column and row of a point, x and y together: nsc (p - corner) / side + 1,
+    // limited to 1 .. nsc.
+    const float x0 = RCELL(CELL_XMIN, C), y0 = RCELL(CELL_YMIN, C);
+    const F2 corner(x0, y0);
+    const F2 inverse(1.0f / (RCELL(CELL_XMAX, C) - x0), 1.0f / (RCELL(CELL_YMAX, C) - y0));
+    const F2 fn(static_cast<float>(nsc)), one(1.0f);
     int offset = s.KCELL(OFFSET, C);
     for (int k = 1; k <= nsub; ++k) s.ISCH(SUB_COUNT, k) = 0;
     for (int m = 1; m <= n; ++m) {
@@ -54,10 +58,8 @@ int make_subcells(Run& r, int C) {
         // cell's molecules: fetched now, while the sub-cells are being sorted.
         __builtin_prefetch(&s.MVEL(VEL_U, M));
         __builtin_prefetch(&s.MIND(1, M));
-        int col = static_cast<int>(fn * (s.MPOS(POS_X, M) - x0) * fx + 1.0f);
-        int row = static_cast<int>(fn * (s.MPOS(POS_Y, M) - y0) * fy + 1.0f);
-        col = col < 1 ? 1 : (col > nsc ? nsc : col);
-        row = row < 1 ? 1 : (row > nsc ? nsc : row);
+        int col, row;
+        clamp(fn * (F2::load(&s.MPOS(POS_X, M)) - corner) * inverse + one, one, fn).truncate(col, row);
         const int k = (row - 1) * nsc + col;
         s.IPS(SUBCELL, m) = k;
         s.ISCH(SUB_COUNT, k) += 1;

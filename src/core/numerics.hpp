@@ -1,6 +1,7 @@
 // Small numerical routines shared by the Monte Carlo parts.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #if defined(__SSE2__)
@@ -32,6 +33,7 @@ struct F2 {
     // x, y in the two low lanes; the high lanes hold x, y again or zeros (a
     // load), so that a division in them never divides by zero.
     __m128 v;
+    F2() : v(_mm_setzero_ps()) {}
     F2(__m128 a) : v(a) {}  // NOLINT: the register is the value
     explicit F2(float a) : v(_mm_set1_ps(a)) {}
     F2(float x, float y) : v(_mm_setr_ps(x, y, x, y)) {}
@@ -46,8 +48,12 @@ struct F2 {
     friend F2 operator-(F2 a, F2 b) { return _mm_sub_ps(a.v, b.v); }
     friend F2 operator*(F2 a, F2 b) { return _mm_mul_ps(a.v, b.v); }
     friend F2 operator/(F2 a, F2 b) { return _mm_div_ps(a.v, b.v); }
+    friend F2 abs(F2 a) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), a.v); }
     // Each of a limited to lo .. hi; a NaN becomes lo.
     friend F2 clamp(F2 a, F2 lo, F2 hi) { return _mm_min_ps(_mm_max_ps(a.v, lo.v), hi.v); }
+    // Comparisons as bits: bit 0 for x, bit 1 for y (false with a NaN).
+    friend int greater(F2 a, F2 b) { return _mm_movemask_ps(_mm_cmpgt_ps(a.v, b.v)) & 3; }
+    friend int less(F2 a, F2 b) { return _mm_movemask_ps(_mm_cmplt_ps(a.v, b.v)) & 3; }
     // Each truncated toward zero (both lie within the int range).
     void truncate(int& i, int& j) const {
         const __m128i n = _mm_cvttps_epi32(v);
@@ -55,7 +61,8 @@ struct F2 {
         j = _mm_cvtsi128_si32(_mm_shuffle_epi32(n, 1));
     }
 #else
-    float vx, vy;
+    float vx = 0.0f, vy = 0.0f;
+    F2() = default;
     explicit F2(float a) : vx(a), vy(a) {}
     F2(float x, float y) : vx(x), vy(y) {}
     static F2 load(const float* p) { return {p[0], p[1]}; }
@@ -66,10 +73,13 @@ struct F2 {
     friend F2 operator-(F2 a, F2 b) { return {a.vx - b.vx, a.vy - b.vy}; }
     friend F2 operator*(F2 a, F2 b) { return {a.vx * b.vx, a.vy * b.vy}; }
     friend F2 operator/(F2 a, F2 b) { return {a.vx / b.vx, a.vy / b.vy}; }
+    friend F2 abs(F2 a) { return {std::fabs(a.vx), std::fabs(a.vy)}; }
     friend F2 clamp(F2 a, F2 lo, F2 hi) {
         auto one = [](float c, float l, float h) { return !(c >= l) ? l : (c > h ? h : c); };
         return {one(a.vx, lo.vx, hi.vx), one(a.vy, lo.vy, hi.vy)};
     }
+    friend int greater(F2 a, F2 b) { return (a.vx > b.vx ? 1 : 0) | (a.vy > b.vy ? 2 : 0); }
+    friend int less(F2 a, F2 b) { return (a.vx < b.vx ? 1 : 0) | (a.vy < b.vy ? 2 : 0); }
     void truncate(int& i, int& j) const {
         i = static_cast<int>(vx);
         j = static_cast<int>(vy);

@@ -53,39 +53,63 @@ struct SubStep {
     BaseCell b0, b1;  // base cells of the start and end points
 };
 
-// Start point and sub-step limit: the path of molecule N through time T, cut
-// short to less than one base cell in each direction, so that only the surface
-// elements of at most four base cells can be met.
-inline SubStep start_sub_step(const Run& r, const BaseCellRule& rule, int N, float T) {
-    const Store& s = r.store;
-    const Geometry& g = r.geom;
-    SubStep m;
-    m.x0 = s.MPOS(POS_X, N), m.y0 = s.MPOS(POS_Y, N);
-    m.b0 = base_cell(rule, F2::load(&s.MPOS(POS_X, N)));
-    m.u = s.MVEL(VEL_U, N), m.v = s.MVEL(VEL_V, N);
+// The path of a sub-step as the common cases use it: points, velocity and
+// displacement as pairs.
+struct Path {
+    F2 p0, vel, d, p1;  // start point [m], in-plane velocity [m/s], displacement [m], end point [m]
+    float T;            // duration [s]
+    BaseCell b0, b1;    // base cells of the start and end points
+};
 
-    // Limit along x, then along y (which shortens the x displacement with it).
-    // The tests take the magnitude: a branch on the sign of a velocity component
-    // would go either way at random from one molecule to the next.
-    float lx = g.DXB - g.GTOL, ly = g.DYB - g.GTOL;
-    float t = T;
-    float dx = m.u * t;
+// Sub-step limit: a displacement d = vel T longer than the reach along x or y
+// is cut to it, along x first, then along y (which shortens the x displacement
+// with it).
+inline void limit_path(Path& p, const MoveRule& rule) {
+    const float u = p.vel.x(), v = p.vel.y(), lx = rule.reach.x(), ly = rule.reach.y();
+    float t = p.T;
+    float dx = p.d.x();
     if (std::fabs(dx) > lx) {
         dx = std::copysign(lx, dx);
-        t = dx / m.u;
+        t = dx / u;
     }
-    float dy = m.v * t;
+    float dy = v * t;
     if (std::fabs(dy) > ly) {
         dy = std::copysign(ly, dy);
-        t = dy / m.v;
-        dx = m.u * t;
+        t = dy / v;
+        dx = u * t;
     }
+    p.d = F2(dx, dy);
+    p.T = t;
+}
 
-    // End point and the time left after this sub-step.
-    m.dx = dx, m.dy = dy, m.T = t;
-    m.x1 = m.x0 + dx, m.y1 = m.y0 + dy;
-    m.Tr = T - t;
-    m.b1 = base_cell(rule, F2(m.x1, m.y1));
+// Start point and sub-step limit: the path of molecule N through time T, cut
+// short to less than one base cell in each direction, so that only the surface
+// elements of at most four base cells can be met. The test takes the magnitude:
+// a branch on the sign of a velocity component would go either way at random
+// from one molecule to the next.
+inline Path start_path(const Store& s, const MoveRule& rule, int N, float T) {
+    Path p;
+    p.p0 = F2::load(&s.MPOS(POS_X, N));
+    p.vel = F2::load(&s.MVEL(VEL_U, N));
+    p.b0 = base_cell(rule.cells, p.p0);
+    p.T = T;
+    p.d = p.vel * F2(T);
+    if (greater(abs(p.d), rule.reach) != 0) limit_path(p, rule);
+    p.p1 = p.p0 + p.d;
+    p.b1 = base_cell(rule.cells, p.p1);
+    return p;
+}
+
+// The sub-step of path p, of time T, as the surface and side tests take it.
+inline SubStep sub_step_of(const Path& p, float T) {
+    SubStep m;
+    m.x0 = p.p0.x(), m.y0 = p.p0.y();
+    m.u = p.vel.x(), m.v = p.vel.y();
+    m.dx = p.d.x(), m.dy = p.d.y();
+    m.x1 = p.p1.x(), m.y1 = p.p1.y();
+    m.T = p.T;
+    m.Tr = T - p.T;
+    m.b0 = p.b0, m.b1 = p.b1;
     return m;
 }
 
@@ -189,27 +213,28 @@ inline Outcome move_across_base_cells(Run& r, int& N, int C, SubStep& m, int cod
 // One plane sub-step (see move_plane): the path, then what it meets in the base
 // cell it stays in or the base cells it crosses. Inlined into the scheduler's
 // loop, where the molecule's number, cell and time stay in registers.
-[[gnu::always_inline]] inline void plane_sub_step(Run& r, const BaseCellRule& rule, int& N, int& C, float& T) {
-    SubStep m = start_sub_step(r, rule, N, T);
+[[gnu::always_inline]] inline void plane_sub_step(Run& r, const MoveRule& rule, int& N, int& C, float& T) {
+    const Path p = start_path(r.store, rule, N, T);
     const Grid& G = r.grid;
-    const int code = G.IBASE(BASE_CODE, m.b0.j, m.b0.i);
+    const int code = G.IBASE(BASE_CODE, p.b0.j, p.b0.i);
     // The common cases, handled here: a sub-step far from every surface, ending
     // well inside the working section. Within one base cell the molecule stays in
     // its cell; into another such base cell its cell becomes that base cell.
-    if (code > G.LEVSG + 1 && well_inside(r.prob, m.x1, m.y1)) {
-        if (m.b1 == m.b0) {
-            put_at(r.store, N, m.x1, m.y1);
-            T = m.Tr;
+    if (code > G.LEVSG + 1 && well_inside(rule, p.p1)) {
+        if (p.b1 == p.b0) {
+            p.p1.store(&r.store.MPOS(POS_X, N));
+            T -= p.T;
             return;
         }
-        if (far_crossing(G, m.b0, m.b1)) {
-            put_at(r.store, N, m.x1, m.y1);
-            cell_update(r, N, C, base_cell_number(r, m.b1.i, m.b1.j));
+        if (far_crossing(G, p.b0, p.b1)) {
+            p.p1.store(&r.store.MPOS(POS_X, N));
+            cell_update(r, N, C, base_cell_number(r, p.b1.i, p.b1.j));
             C = r.store.MIND(CELL, N);
-            T = m.Tr;
+            T -= p.T;
             return;
         }
     }
+    SubStep m = sub_step_of(p, T);
     Outcome out = m.b1 == m.b0 ? move_in_base_cell(r, N, C, m, code) : move_across_base_cells(r, N, C, m, code);
     if (out == Outcome::moved) {
         C = r.store.MIND(CELL, N);
@@ -267,14 +292,14 @@ float side_check(Run& r, int N, float& x1, float dx, float& y1, float dy) {
     return leaving ? -1.0f : f;
 }
 
-void move_plane(Run& r, int& N, int& C, float& T) { plane_sub_step(r, base_cell_rule(r), N, C, T); }
+void move_plane(Run& r, int& N, int& C, float& T) { plane_sub_step(r, move_rule(r), N, C, T); }
 
 namespace {
 
 // Sub-steps of `move` until the time T is used up (to a small fraction of the
 // cell's interval) or the molecule is removed.
 template <class Move>
-[[gnu::always_inline]] inline void advance(Run& r, const BaseCellRule& rule, int& N, int& C, float T, Move move) {
+[[gnu::always_inline]] inline void advance(Run& r, const MoveRule& rule, int& N, int& C, float T, Move move) {
     const auto& RCELL = r.grid.RCELL;
     int steps = 0;
     while (T > MOVE_END_FRACTION * RCELL(HALF_INTERVAL, C)) {
@@ -382,7 +407,7 @@ void sweep(Run& r, Move move) {
     Clock& clk = r.clock;
     const auto& RCELL = r.grid.RCELL;
     LostWatch watch{clk.NSUBS, clk.CMOVE, clk.NSUBS + LOST_MOVES_FLOOR};
-    const BaseCellRule rule = base_cell_rule(r);
+    const MoveRule rule = move_rule(r);
     for (int first = 1; first <= s.NMOL; first += TEST_BITS) {
         std::uint64_t due = due_mask(r, first);
         while (due != 0) {
@@ -413,19 +438,19 @@ void sweep(Run& r, Move move) {
 // sub-step loops call them directly rather than through a function pointer; the
 // flow type is chosen once, outside the loops. The plane sub-step is inlined
 // into them whole (the compiler would otherwise call it).
-constexpr auto plane_move = [](Run& r, const BaseCellRule& rule, int& N, int& C, float& T)
+constexpr auto plane_move = [](Run& r, const MoveRule& rule, int& N, int& C, float& T)
                                 __attribute__((always_inline)) { plane_sub_step(r, rule, N, C, T); };
-constexpr auto axi_move = [](Run& r, const BaseCellRule& rule, int& N, int& C, float& T) {
-    move_axi(r, rule, N, C, T);
+constexpr auto axi_move = [](Run& r, const MoveRule& rule, int& N, int& C, float& T) {
+    move_axi(r, rule.cells, N, C, T);
 };
 
 }  // namespace
 
 void advance_molecule(Run& r, int& N, int& C, float T) {
     if (r.prob.IAXI == 1)
-        advance(r, base_cell_rule(r), N, C, T, axi_move);
+        advance(r, move_rule(r), N, C, T, axi_move);
     else
-        advance(r, base_cell_rule(r), N, C, T, plane_move);
+        advance(r, move_rule(r), N, C, T, plane_move);
 }
 
 void move_molecules(Run& r) {

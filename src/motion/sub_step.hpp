@@ -20,6 +20,23 @@ inline bool well_inside(const Problem& p, float x, float y) {
     return x > p.XMIN && x < p.XMAX && y > p.YMIN && y < p.YMAX;
 }
 
+// The constants of a sub-step, x and y side by side, taken once for a sweep of
+// the store: the base-cell rule, the longest displacement along x and y (just
+// under a base cell), and the corners of the working section.
+struct MoveRule {
+    BaseCellRule cells;
+    F2 reach;   // DXB - GTOL, DYB - GTOL [m]
+    F2 lo, hi;  // XMIN, YMIN and XMAX, YMAX [m]
+};
+
+inline MoveRule move_rule(const Run& r) {
+    const Problem& p = r.prob;
+    const Geometry& g = r.geom;
+    return {base_cell_rule(r), F2(g.DXB - g.GTOL, g.DYB - g.GTOL), F2(p.XMIN, p.YMIN), F2(p.XMAX, p.YMAX)};
+}
+
+inline bool well_inside(const MoveRule& m, F2 xy) { return (less(m.lo, xy) & less(xy, m.hi)) == 3; }
+
 // Moves the molecule into the cell of finder result e; a molecule that lies in
 // no cell is lost and replaced (false).
 inline bool cell_update(Run& r, int& N, int C, int e) {
