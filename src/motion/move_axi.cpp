@@ -309,15 +309,15 @@ namespace {
 
 void move_axi(Run& r, const BaseCellRule& rule, int& N, int& C, float& T) {
     // The flight, then what it meets in the base cell it stays in or the base cells
-    // it crosses. The common case first: far from every surface and ending well
-    // inside the working section, the flight only ends, in the cell of its end
-    // base cell (when it crosses into another, the end radius must be the one
-    // flown, which a flight cut short at a radius need not be).
+    // it crosses. The common case first: among plain base cells (no surface near)
+    // and ending well inside the working section, the flight only ends, in the
+    // cell of its end base cell (when it crosses into another, the end radius
+    // must be the one flown, which a flight cut short at a radius need not be).
     Flight f = start_flight(r, rule, N, T);
     const int code = r.grid.IBASE(BASE_CODE, f.b0.j, f.b0.i);
     Outcome out = Outcome::moved;
-    if (code > r.grid.LEVSG + 1 && well_inside(r.prob, f.x1, f.r1) &&
-        (f.b1 == f.b0 || (f.rf == f.r1 && far_crossing(r.grid, f.b0, f.b1)))) {
+    if (code >= 1 && well_inside(r.prob, f.x1, f.r1) &&
+        (f.b1 == f.b0 ? plain_base_cell(r.grid, f.b0) : f.rf == f.r1 && plain_crossing(r.grid, f.b0, f.b1))) {
         end_flight(r.store, N, f);
         if (!(f.b1 == f.b0)) cell_update(r, N, C, base_cell_number(r, f.b1.i, f.b1.j));
     } else {

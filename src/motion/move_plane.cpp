@@ -217,16 +217,18 @@ inline Outcome move_across_base_cells(Run& r, int& N, int C, SubStep& m, int cod
     const Path p = start_path(r.store, rule, N, T);
     const Grid& G = r.grid;
     const int code = G.IBASE(BASE_CODE, p.b0.j, p.b0.i);
-    // The common cases, handled here: a sub-step far from every surface, ending
-    // well inside the working section. Within one base cell the molecule stays in
-    // its cell; into another such base cell its cell becomes that base cell.
-    if (code > G.LEVSG + 1 && well_inside(rule, p.p1)) {
+    // The common cases, handled here: a sub-step among plain base cells (no
+    // surface near), ending well inside the working section. Within one base
+    // cell the molecule stays in its cell; into another its cell becomes that
+    // base cell.
+    if (code >= 1 && well_inside(rule, p.p1)) {
         if (p.b1 == p.b0) {
-            p.p1.store(&r.store.MPOS(POS_X, N));
-            T -= p.T;
-            return;
-        }
-        if (far_crossing(G, p.b0, p.b1)) {
+            if (G.IBASE(BASE_GROUPS, p.b0.j, p.b0.i) == 0) {
+                p.p1.store(&r.store.MPOS(POS_X, N));
+                T -= p.T;
+                return;
+            }
+        } else if (plain_crossing(G, p.b0, p.b1)) {
             p.p1.store(&r.store.MPOS(POS_X, N));
             cell_update(r, N, C, base_cell_number(r, p.b1.i, p.b1.j));
             C = r.store.MIND(CELL, N);

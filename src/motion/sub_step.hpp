@@ -62,13 +62,20 @@ inline Outcome leave_flow(Run& r, int& N, int C) {
     return Outcome::removed;
 }
 
-// A sub-step from base cell b0, far from every surface (its code above
-// LEVSG + 1), into another base cell b1 that no surface can reach either and
-// whose cell is known without a lookup: b1 lies beyond every surface layer and is
-// open to the flow, and the flow reaches both corner base cells of a diagonal
-// step. The end cell is then b1's base cell (no surface region lies in it).
-inline bool far_crossing(const Grid& G, BaseCell b0, BaseCell b1) {
-    return G.IBASE(BASE_CODE, b1.j, b1.i) > G.LEVSG + 1 && G.IBASE(BASE_START, b1.j, b1.i) != -1 &&
+// A base cell that no surface element crosses and no surface region reaches
+// into (a positive level code, no groups): a sub-step within it meets nothing,
+// and its one cell is the base cell itself.
+inline bool plain_base_cell(const Grid& G, BaseCell b) {
+    return G.IBASE(BASE_CODE, b.j, b.i) >= 1 && G.IBASE(BASE_GROUPS, b.j, b.i) == 0;
+}
+
+// A sub-step from base cell b0, which no element crosses, into another base
+// cell b1 that no surface can reach either and whose cell is known without a
+// lookup: b1 is plain and open to the flow, and the flow reaches both corner
+// base cells of a diagonal step (no element crosses them). The end cell is then
+// b1's base cell.
+inline bool plain_crossing(const Grid& G, BaseCell b0, BaseCell b1) {
+    return plain_base_cell(G, b1) && G.IBASE(BASE_START, b1.j, b1.i) != -1 &&
            (b0.i == b1.i || b0.j == b1.j ||
             std::min(G.IBASE(BASE_CODE, b1.j, b0.i), G.IBASE(BASE_CODE, b0.j, b1.i)) >= 1);
 }
