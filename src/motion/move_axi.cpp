@@ -107,7 +107,7 @@ inline void end_flight(Store& s, int N, const Flight& f) {
 // Sides: a molecule leaving through an open side is removed; one that meets a
 // plane (or cylinder) of symmetry ends the sub-step there and keeps the rest of
 // the sub-step's time. The flight then ends.
-inline Outcome cross_sides_axi(Run& r, int& N, int C, Flight& f) {
+[[gnu::always_inline]] inline Outcome cross_sides_axi(Run& r, int& N, int C, Flight& f) {
     const float frac =
         well_inside(r.prob, f.x1, f.r1) ? NO_SIDE : side_check_axi(r, f.x1, f.dx, f.r1, f.r0, f.v, f.w, f.T, f.side);
     if (frac < 0.0f) return leave_flow(r, N, C);
@@ -169,7 +169,7 @@ inline Outcome process_hit_axi(Run& r, int& N, int C, Flight& f, const AxiHit& h
 }
 
 // No surface met: the sides, then the cell of the end point.
-inline Outcome finish_at_sides_axi(Run& r, int& N, int C, Flight& f, bool same_base) {
+[[gnu::always_inline]] inline Outcome finish_at_sides_axi(Run& r, int& N, int C, Flight& f, bool same_base) {
     const float x1 = f.x1, r1 = f.r1;  // the point whose base cell is b1
     if (cross_sides_axi(r, N, C, f) == Outcome::removed) return Outcome::removed;
     const Store& s = r.store;
