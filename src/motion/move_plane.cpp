@@ -147,7 +147,7 @@ inline bool cross_sides(Run& r, int& N, int C, SubStep& m) {
 // No surface met: the sides of the working section, then the cell of the end
 // point (a molecule lost there is replaced, the point kept as where it was lost).
 // An end point that no side moved lies in the base cell found for it already.
-inline Outcome finish_at_sides(Run& r, int& N, int C, SubStep& m, bool same_base) {
+[[gnu::always_inline]] inline Outcome finish_at_sides(Run& r, int& N, int C, SubStep& m, bool same_base) {
     const float x1 = m.x1, y1 = m.y1;
     if (!cross_sides(r, N, C, m)) return Outcome::removed;
     put_at(r.store, N, m.x1, m.y1);
