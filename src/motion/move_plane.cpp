@@ -410,6 +410,10 @@ void sweep(Run& r, Move move) {
     const auto& RCELL = r.grid.RCELL;
     LostWatch watch{clk.NSUBS, clk.CMOVE, clk.NSUBS + LOST_MOVES_FLOOR};
     const MoveRule rule = move_rule(r);
+    // Moves are counted here and added to CMOVE (exact: whole numbers) when the
+    // lost molecules are checked and at the end of the sweep; nothing else in
+    // the sweep reads it.
+    std::int64_t moved = 0;
     for (int first = 1; first <= s.NMOL; first += TEST_BITS) {
         std::uint64_t due = due_mask(r, first);
         while (due != 0) {
@@ -423,9 +427,13 @@ void sweep(Run& r, Move move) {
             __builtin_prefetch(&s.MREF(s.KCELL(OFFSET, C) + s.KCELL(COUNT, C)));
             float T = 2.0f * RCELL(HALF_INTERVAL, C);
             s.MTIM(N) += T;
-            clk.CMOVE += 1.0;
+            ++moved;
             advance(r, rule, N, C, T, move);
-            if (clk.NSUBS > watch.next) check_lost(r, watch);
+            if (clk.NSUBS > watch.next) {
+                clk.CMOVE += static_cast<double>(moved);
+                moved = 0;
+                check_lost(r, watch);
+            }
             if (N != N0 || s.NMOL != nmol) {
                 // Slot N0 holds another molecule now (when this one was removed), or the
                 // store has grown into the block: judge the rest of the block afresh.
@@ -434,6 +442,7 @@ void sweep(Run& r, Move move) {
             }
         }
     }
+    clk.CMOVE += static_cast<double>(moved);
 }
 
 // The plane and the axially symmetric moves as types of their own, so that the
