@@ -2,6 +2,8 @@
 // a single surface element, and an independent check of the cell index.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -225,6 +227,22 @@ inline std::string index_fault(const Run& r) {
     if (last > 0 && K(OFFSET, last) + K(CAPACITY, last) > s.MMREF) return "blocks exceed MMREF";
     if (listed != s.NMOL) return "listed " + std::to_string(listed) + " molecules of " + std::to_string(s.NMOL);
     return "";
+}
+
+// The end of a sub-step that crossed into another base cell: molecule N (which
+// was number `start`) lies in flow cell `cell` with its cell C, or, for cell 0,
+// left the flow and was counted; the index stays sound either way.
+inline void expect_crossing(const Run& r, int N, int C, int start, int cell, const char* what) {
+    if (cell == 0) {
+        EXPECT_EQ(N, start - 1) << what;
+        EXPECT_EQ(r.clock.CEXIT, 1.0) << what;
+        EXPECT_EQ(r.store.NMOL, 0) << what;
+    } else {
+        EXPECT_EQ(C, cell) << what;
+        EXPECT_EQ(r.store.MIND(CELL, N), cell) << what;
+        EXPECT_EQ(r.store.KCELL(COUNT, cell), 1) << what;
+    }
+    EXPECT_EQ(index_fault(r), "") << what;
 }
 
 // A store of capacity mnm over ncell cells holding nmol molecules with random

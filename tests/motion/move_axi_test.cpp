@@ -113,16 +113,7 @@ TEST(MoveAxi, FarFieldCrossingsOfBaseCells) {
         int N = 1, C = r.store.MIND(CELL, 1);
         float T = 0.5e-3f;  // 0.1 m along x and y: into column 3 (and row 3)
         move_axi(r, N, C, T);
-        if (c.cell == 0) {
-            EXPECT_EQ(N, 0) << c.what;
-            EXPECT_EQ(r.clock.CEXIT, 1.0) << c.what;
-            EXPECT_EQ(r.store.NMOL, 0) << c.what;
-        } else {
-            EXPECT_EQ(C, c.cell) << c.what;
-            EXPECT_EQ(r.store.MIND(CELL, N), c.cell) << c.what;
-            EXPECT_EQ(r.store.KCELL(COUNT, c.cell), 1) << c.what;
-        }
-        EXPECT_EQ(index_fault(r), "") << c.what;
+        expect_crossing(r, N, C, 1, c.cell, c.what);
     }
 }
 

@@ -244,16 +244,7 @@ TEST(MovePlane, FarFieldCrossingsOfBaseCells) {
         int N = N0, C = r.store.MIND(CELL, N);
         float T = 0.5e-3f;  // 0.1 m: into column 3 (and row 3)
         move_plane(r, N, C, T);
-        if (c.cell == 0) {
-            EXPECT_EQ(N, N0 - 1) << c.what;
-            EXPECT_EQ(r.clock.CEXIT, 1.0) << c.what;
-            EXPECT_EQ(r.store.NMOL, 0) << c.what;
-        } else {
-            EXPECT_EQ(C, c.cell) << c.what;
-            EXPECT_EQ(r.store.MIND(CELL, N), c.cell) << c.what;
-            EXPECT_EQ(r.store.KCELL(COUNT, c.cell), 1) << c.what;
-        }
-        EXPECT_EQ(index_fault(r), "") << c.what;
+        expect_crossing(r, N, C, N0, c.cell, c.what);
     }
 }
 
