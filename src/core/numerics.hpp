@@ -30,8 +30,9 @@ inline std::uint64_t test_bits(int n, Test&& test) {
 // of the same arithmetic written out for x and for y.
 struct F2 {
 #if defined(__SSE2__)
-    // x, y in the two low lanes; the high lanes hold x, y again or zeros (a
-    // load), so that a division in them never divides by zero.
+    // x, y in the two low lanes; the high lanes hold x, y again (built from two
+    // floats) or zeros (a load), so that a divisor built from two non-zero
+    // floats divides no lane by zero.
     __m128 v;
     F2() : v(_mm_setzero_ps()) {}
     F2(__m128 a) : v(a) {}  // NOLINT: the register is the value

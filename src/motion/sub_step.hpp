@@ -35,6 +35,7 @@ inline MoveRule move_rule(const Run& r) {
     return {base_cell_rule(r), F2(g.DXB - g.GTOL, g.DYB - g.GTOL), F2(p.XMIN, p.YMIN), F2(p.XMAX, p.YMAX)};
 }
 
+// The same for the point xy with the sweep's constants.
 inline bool well_inside(const MoveRule& m, F2 xy) { return (less(m.lo, xy) & less(xy, m.hi)) == 3; }
 
 // Moves the molecule into the cell of finder result e; a molecule that lies in
