@@ -240,6 +240,11 @@ inline constexpr int LOOP_START = 2;   // points of the earlier loops
 // NBPT(row, p): flow cells on either side of boundary point p.
 inline constexpr int SIDE_1 = 1;
 inline constexpr int SIDE_2 = 2;
+// regions(row, k): surface group k; each line takes three rows a, b, c.
+inline constexpr int REGION_START_SIDE = 1;  // start side line of an element strip; first line of a wedge
+inline constexpr int REGION_END_SIDE = 4;    // end side line; second line of a wedge
+inline constexpr int REGION_DEPTH_LINE = 7;  // the element line; the corner x, y [m] of a wedge
+inline constexpr int REGION_SCALE = 10;      // depth x element length [m2]; the depth of a wedge [m]
 
 // Base cells, layer cells, flow cells and boundary outlines.
 struct Grid {
@@ -267,6 +272,10 @@ struct Grid {
     Table<int, 2> IBLOOP;      // (2, NLOOP) points of the loop; points of earlier loops
     Table<float, 2> PBPT;      // (2, NBOUND) point x, y [m]
     Table<int, 2> NBPT;        // (2, NBOUND) flow cells on either side (0: none)
+    // (10, NSGRP) each surface group as the cell location reads it, gathered into
+    // one record: its side lines, its depth line or corner, its depth scale. It is
+    // derived from the geometry (set_group_regions), not kept in restart files.
+    Table<float, 2, 10> regions;
 };
 
 // Rows of the molecule tables (and of the delay buffer's) and of the cell list.

@@ -120,10 +120,6 @@ std::vector<double> layer_boundaries(const Run& r, int s) {
     return f;
 }
 
-int group_surface(const Geometry& g, int k) {
-    return k <= g.NSEL ? g.IPTSF(g.ISEL(START_POINT, k)) : g.IPTSF(g.IVG(k - g.NSEL));
-}
-
 // Depth of p as a fraction of the depth of group k's surface, as the location
 // rule measures it, without the bounds of the group's region.
 double depth_fraction(const Run& r, int k, Pt p) {

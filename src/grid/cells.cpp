@@ -21,11 +21,6 @@ namespace {
 
 using Lists = std::vector<std::vector<int>>;  // one list per base cell
 
-// The surface to which surface group k belongs (an element strip or a vertex group).
-int group_surface(const Geometry& g, int k) {
-    return k <= g.NSEL ? g.IPTSF(g.ISEL(START_POINT, k)) : g.IPTSF(g.IVG(k - g.NSEL));
-}
-
 // The element lists of the crossed base cells as set_levels left them, in the
 // order the cells were found: each crossed cell's ordinal and the lists.
 struct FoundCrossings {
@@ -264,6 +259,7 @@ void build_cells(Run& r) {
     }  // the group lists are released here
     number_cells(r);
     layer_table(r);
+    set_group_regions(r);
     final_level_codes(r, found);
     r.kit->cells_built();
     poll_close(r);

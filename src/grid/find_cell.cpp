@@ -14,42 +14,74 @@ int find_cell(const Run& r, float x, float y) {
     return find_cell_ij(r, x, y, b.j, b.i);
 }
 
-int find_cell_ij(const Run& r, float x, float y, int j, int i) {
+namespace {
+
+// Value a x + b y + c of the line in rows row .. row + 2 of group k's record.
+inline float region_line(const Table<float, 2, 10>& t, int row, int k, float x, float y) {
+    return t(row, k) * x + t(row + 1, k) * y + t(row + 2, k);
+}
+
+// Rows row .. row + 2 of group k's record from column c of a line table.
+void copy_line(Table<float, 2, 10>& t, int row, int k, const Table<float, 2>& from, int c) {
+    t(row, k) = from(LINE_A, c);
+    t(row + 1, k) = from(LINE_B, c);
+    t(row + 2, k) = from(LINE_C, c);
+}
+
+}  // namespace
+
+void set_group_regions(Run& r) {
     const Geometry& g = r.geom;
+    Table<float, 2, 10>& t = r.grid.regions;
+    t.resize(10, g.NSGRP);
+    for (int k = 1; k <= g.NSGRP; ++k) {
+        const float depth = r.prob.DEPTH(group_surface(g, k));
+        if (k <= g.NSEL) {
+            copy_line(t, REGION_START_SIDE, k, g.SELS, k);
+            copy_line(t, REGION_END_SIDE, k, g.SELE, k);
+            copy_line(t, REGION_DEPTH_LINE, k, g.SEL, k);
+            t(REGION_SCALE, k) = depth * g.SEL(LENGTH, k);
+        } else {
+            const int v = k - g.NSEL, P = g.IVG(v);
+            copy_line(t, REGION_START_SIDE, k, g.VGA, v);
+            copy_line(t, REGION_END_SIDE, k, g.VGB, v);
+            t(REGION_DEPTH_LINE, k) = g.XPT(P);
+            t(REGION_DEPTH_LINE + 1, k) = g.YPT(P);
+            t(REGION_SCALE, k) = depth;
+        }
+    }
+}
+
+int find_cell_ij(const Run& r, float x, float y, int j, int i) {
     const Grid& G = r.grid;
+    const auto& R = G.regions;
+    const int nsel = r.geom.NSEL;
+    const float outside = -r.geom.GTOL;
     const int ngroups = G.IBASE(BASE_GROUPS, j, i);
 
     // Among the groups listed for the base cell, the one in whose region the
     // point lies at the smallest fraction of the depth (the last one on ties).
     float best = 1.0f + DEPTH_SLACK;
-    int chosen = 0, surface = 0;
+    int chosen = 0;
     const int start = G.IBASE(BASE_START, j, i);
     for (int n = start + 1; n <= start + ngroups; ++n) {
         const int k = G.INDIV(n);
-        if (k > g.NSEL) {
+        if (!(region_line(R, REGION_START_SIDE, k, x, y) > outside && region_line(R, REGION_END_SIDE, k, x, y) > outside))
+            continue;
+        if (k > nsel) {
             // Wedge of a vertex group: depth is the distance from the corner.
-            const int v = k - g.NSEL;
-            const int P = g.IVG(v);
-            const int s = g.IPTSF(P);
-            const float dx = x - g.XPT(P), dy = y - g.YPT(P);
-            const float d = std::sqrt(dx * dx + dy * dy) / r.prob.DEPTH(s);
-            if (d <= best && line_value(g.VGA, v, x, y) > -g.GTOL &&
-                line_value(g.VGB, v, x, y) > -g.GTOL) {
+            const float dx = x - R(REGION_DEPTH_LINE, k), dy = y - R(REGION_DEPTH_LINE + 1, k);
+            const float d = std::sqrt(dx * dx + dy * dy) / R(REGION_SCALE, k);
+            if (d <= best) {
                 best = d;
                 chosen = k;
-                surface = s;
             }
         } else {
             // Strip of an element: depth is the distance from the element line.
-            if (line_value(g.SELS, k, x, y) > -g.GTOL &&
-                line_value(g.SELE, k, x, y) > -g.GTOL) {
-                const int s = g.IPTSF(g.ISEL(START_POINT, k));
-                const float d = line_value(g.SEL, k, x, y) / (r.prob.DEPTH(s) * g.SEL(LENGTH, k));
-                if (d > -DEPTH_SLACK && d <= best) {
-                    best = d;
-                    chosen = k;
-                    surface = s;
-                }
+            const float d = region_line(R, REGION_DEPTH_LINE, k, x, y) / R(REGION_SCALE, k);
+            if (d > -DEPTH_SLACK && d <= best) {
+                best = d;
+                chosen = k;
             }
         }
     }
@@ -60,7 +92,7 @@ int find_cell_ij(const Run& r, float x, float y, int j, int i) {
     // The layer from the lookup table at the thousandth of the depth.
     int m = static_cast<int>(static_cast<float>(LAYER_STEPS) * best);
     m = m < 1 ? 1 : (m > LAYER_STEPS ? LAYER_STEPS : m);
-    return G.IPC(chosen) + G.LAYIX(m, surface);
+    return G.IPC(chosen) + G.LAYIX(m, group_surface(r.geom, chosen));
 }
 
 }  // namespace vorta

@@ -10,6 +10,15 @@
 
 namespace vorta {
 
+// The regions of the surface groups as the location reads them (Grid::regions),
+// from the geometry, the depths and the surfaces' points.
+void set_group_regions(Run& r);
+
+// Surface of surface group k: an element (k <= NSEL) or a vertex group.
+inline int group_surface(const Geometry& g, int k) {
+    return k <= g.NSEL ? g.IPTSF(g.ISEL(START_POINT, k)) : g.IPTSF(g.IVG(k - g.NSEL));
+}
+
 // Geometric cell of the point (x, y): a base cell, a layer cell, or -1 when the
 // point lies in no cell (inside a body or where the flow cannot reach).
 int find_cell(const Run& r, float x, float y);

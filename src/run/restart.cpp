@@ -19,6 +19,7 @@
 #include "core/files.hpp"
 #include "core/format.hpp"
 #include "core/store.hpp"
+#include "grid/find_cell.hpp"
 
 namespace vorta {
 
@@ -604,6 +605,7 @@ RestartSet read_restart(Run& r, const std::string& dir, long long older_than) {
             G.NIGS = z[Z_NIGS], G.NGCELL = z[Z_NGCELL], G.NCELL = z[Z_NCELL], G.NLOOP = z[Z_NLOOP];
             G.NBOUND = z[Z_NBOUND], G.NSBC = z[Z_NSBC], G.MXIASS = z[Z_MXIASS];
             G.ICHECK.resize(4 * std::max(1, G.MXIASS));
+            set_group_regions(restored);
             Store& s = restored.store;
             s.MNM = z[Z_MNM], s.NVEL = z[Z_NVEL], s.NIND = z[Z_NIND], s.MMREF = z[Z_MMREF], s.MBUF = z[Z_MBUF];
             restored.gas.NSPEC = z[Z_NSPEC], restored.gas.MAXVIB = z[Z_MAXVIB];
