@@ -1,7 +1,6 @@
 #include "core/store.hpp"
 
 #include <algorithm>
-#include <cassert>
 #include <cstdlib>
 #include <cstring>
 
@@ -158,77 +157,26 @@ void check_index(Run& r) {
 
 namespace {
 
-// The entries of one per-molecule table by pointer: molecule n's `rows`
-// entries (at least Least) lie in a row from first + (n - 1) stride, the stride
-// being Fixed when the table's layout fixes it (0: the table's first extent).
-template <class T, int Least, int Fixed = 0>
-struct Column {
-    T* first = nullptr;
-    std::ptrdiff_t stride = Fixed;
-    int rows = 0;
-    template <int Rank, int Rows>
-    Column(Table<T, Rank, Rows>& t, int n) : first(n > 0 ? &molecule_entry(t, 1, 1) : nullptr), rows(n) {
-        static_assert(Fixed == 0 || Fixed == (Rank == 1 ? 1 : Rows), "a fixed stride is the table's own");
-        if constexpr (Fixed == 0) stride = t.extent(0);
-        assert(n == 0 || n >= Least);
+// Puts row k of the entry of molecule ORDER(n) into place n, for n = 1..count,
+// row by row through the scratch table: the reads follow the old numbers, which
+// after the previous sort are nearly in order, and the writes are in order.
+template <class T, int Rank, int Rows>
+void renumber_table(Table<T, Rank, Rows>& t, int rows, const Table<int, 1>& ORDER, Table<std::uint32_t, 1>& scratch,
+                    int count) {
+    static_assert(sizeof(T) <= sizeof(std::uint32_t), "a table entry fits a scratch entry");
+    if (rows < 1 || count < 1) return;
+    // The entries of one row lie `stride` apart, one per molecule: walked by
+    // pointer, as this runs over every molecule at every sample.
+    std::ptrdiff_t stride = 1;
+    if constexpr (Rank == 2) stride = t.extent(0);
+    const int* order = &ORDER(1);
+    std::uint32_t* sc = &scratch(1);
+    for (int k = 1; k <= rows; ++k) {
+        T* row = &molecule_entry(t, k, 1);
+        for (int n = 0; n < count; ++n) std::memcpy(sc + n, row + (order[n] - 1) * stride, sizeof(T));
+        for (int n = 0; n < count; ++n) std::memcpy(row + n * stride, sc + n, sizeof(T));
     }
-    T* at(int n) const {
-        if constexpr (Fixed > 0) return first + (n - 1) * Fixed;
-        return first + (n - 1) * stride;
-    }
-    void copy(int from, int to) const {
-        const T* __restrict src = at(from);
-        T* __restrict dst = at(to);
-        for (int k = 0; k < Least; ++k) dst[k] = src[k];
-        for (int k = Least; k < rows; ++k) dst[k] = src[k];
-    }
-    // Molecule n's entries into `held`, one held entry each, and back.
-    void hold(int n, std::uint32_t*& held) const {
-        for (int k = 0; k < rows; ++k) std::memcpy(held++, at(n) + k, sizeof(T));
-    }
-    void release(const std::uint32_t*& held, int n) const {
-        for (int k = 0; k < rows; ++k) std::memcpy(at(n) + k, held++, sizeof(T));
-    }
-    static_assert(sizeof(T) <= sizeof(std::uint32_t), "a table entry fits a held entry");
-};
-
-// Every per-molecule table of the store (those of for_each_molecule_table), so
-// that a whole molecule moves with the tables' addresses held in registers.
-struct Record {
-    Column<float, 2, 2> pos;
-    Column<float, 3> vel;
-    Column<int, 2> ind;
-    Column<float, 1, 1> tim;
-    Column<std::uint8_t, 0> vib;
-    Record(Store& s, int nvib)
-        : pos(s.MPOS, 2), vel(s.MVEL, s.NVEL), ind(s.MIND, s.NIND), tim(s.MTIM, 1), vib(s.MVIB, nvib) {
-        [[maybe_unused]] int listed = 0;
-        for_each_molecule_table(s, nvib, [&](const auto&, int rows) { listed += rows; });
-        assert(listed == entries());
-    }
-    int entries() const { return pos.rows + vel.rows + ind.rows + tim.rows + vib.rows; }
-    void copy(int from, int to) const {
-        pos.copy(from, to);
-        vel.copy(from, to);
-        ind.copy(from, to);
-        tim.copy(from, to);
-        vib.copy(from, to);
-    }
-    void hold(int n, std::uint32_t* held) const {
-        pos.hold(n, held);
-        vel.hold(n, held);
-        ind.hold(n, held);
-        tim.hold(n, held);
-        vib.hold(n, held);
-    }
-    void release(const std::uint32_t* held, int n) const {
-        pos.release(held, n);
-        vel.release(held, n);
-        ind.release(held, n);
-        tim.release(held, n);
-        vib.release(held, n);
-    }
-};
+}
 
 }  // namespace
 
@@ -242,37 +190,18 @@ void sort_by_cell(Run& r) {
     if (s.NMOL < 2) return;
 
     // The new numbers follow the slots, block after block; a molecule keeps its slot.
-    if (s.MORDER.extent(0) < s.NMOL) s.MORDER.resize(std::max(s.MNM, s.NMOL));
+    if (s.MORDER.extent(0) < s.NMOL) {
+        s.MORDER.resize(std::max(s.MNM, s.NMOL));
+        s.MSCRATCH.resize(std::max(s.MNM, s.NMOL));
+    }
     int n = 0;
     for (int C = 1; C <= r.grid.NCELL; ++C)
         for (int slot = s.KCELL(OFFSET, C) + 1; slot <= s.KCELL(OFFSET, C) + s.KCELL(COUNT, C); ++slot) {
             s.MORDER(++n) = s.MREF(slot);
             s.MREF(slot) = n;
         }
-
-    // Molecule MORDER(m) becomes molecule m. The renumbering is walked cycle by
-    // cycle, each molecule moving once, whole, and the first of each cycle held
-    // aside in MSCRATCH; a number done is marked by negating its entry. After
-    // the previous sort most cycles run through neighbouring numbers: a molecule
-    // that changed cell shifts those between its old and its new place by one.
-    const Record rec(s, r.gas.MAXVIB);
-    if (s.MSCRATCH.extent(0) < rec.entries()) s.MSCRATCH.resize(rec.entries());
-    std::uint32_t* const held = &s.MSCRATCH(1);
-    int* const order = &s.MORDER(1);
-    auto entry = [&](int m) -> int& { return order[m - 1]; };
-    for (int m = 1; m <= n; ++m) {
-        if (entry(m) < 0 || entry(m) == m) continue;
-        rec.hold(m, held);
-        int to = m;
-        for (;;) {
-            const int from = entry(to);
-            entry(to) = -from;
-            if (from == m) break;
-            rec.copy(from, to);
-            to = from;
-        }
-        rec.release(held, to);
-    }
+    for_each_molecule_table(s, r.gas.MAXVIB,
+                            [&](auto& t, int rows) { renumber_table(t, rows, s.MORDER, s.MSCRATCH, n); });
 }
 
 void substitute_lost(Run& r, int& N, int C) {
