@@ -29,7 +29,10 @@ namespace {
 
 constexpr char MAGIC[8] = {'V', 'O', 'R', 'T', 'A', 'R', 'S', 'T'};
 constexpr std::uint32_t ORDER_MARK = 0x01020304u;  // reads 0x04030201 on a machine of the other byte order
-constexpr std::uint32_t FORMAT_VERSION = 1;
+// Format 2 differs from format 1 only in the checksum: word-wise, where format
+// 1 took the record byte by byte. Both are read; format 2 is written.
+constexpr std::uint32_t FORMAT_VERSION = 2;
+constexpr std::uint32_t BYTEWISE_FORMAT = 1;
 constexpr std::int32_t CHECK_INTEGER = 20070815;  // the last item of the main record
 constexpr int SIZE_ITEMS = 32;                      // items of the record of sizes
 
@@ -42,16 +45,45 @@ struct Frame {
     std::uint32_t reserved;
     std::uint64_t serial;    // serial number of the set
     std::uint64_t length;    // bytes of the record
-    std::uint64_t checksum;  // FNV-1a of the record
+    std::uint64_t checksum;  // of the record, word-wise (format 2) or byte-wise (format 1)
     double generator;        // state of the random number generator
     double reactions;        // reactions since the start
 };
 static_assert(sizeof(Frame) == sizeof(RestartFrame), "the frame is 64 bytes without padding");
 
-std::uint64_t checksum(const unsigned char* p, std::size_t n) {
-    std::uint64_t h = 14695981039346656037ull;
-    for (std::size_t k = 0; k < n; ++k) h = (h ^ p[k]) * 1099511628211ull;
+constexpr std::uint64_t FNV_BASIS = 14695981039346656037ull, FNV_PRIME = 1099511628211ull;
+
+// FNV-1a of the record byte by byte (format 1): one multiplication after
+// another, about four processor cycles per byte.
+std::uint64_t bytewise_checksum(const unsigned char* p, std::size_t n) {
+    std::uint64_t h = FNV_BASIS;
+    for (std::size_t k = 0; k < n; ++k) h = (h ^ p[k]) * FNV_PRIME;
     return h;
+}
+
+// The checksum of format 2: FNV-1a over 8-byte words, the words dealt in turn
+// to four independent sums (so that four multiplications run at once), the
+// bytes after the last whole group of four words into the first sum, and the
+// four sums folded into one. Each step is invertible, so any single damaged
+// byte changes the result; it takes about a thirtieth of the byte-wise time,
+// which counts with a set of some 20 MB written at every output.
+std::uint64_t checksum(const unsigned char* p, std::size_t n) {
+    std::uint64_t h[4] = {FNV_BASIS, FNV_BASIS, FNV_BASIS, FNV_BASIS};
+    std::size_t k = 0;
+    for (; k + 32 <= n; k += 32)
+        for (int lane = 0; lane < 4; ++lane) {
+            std::uint64_t w;
+            std::memcpy(&w, p + k + 8 * lane, 8);
+            h[lane] = (h[lane] ^ w) * FNV_PRIME;
+        }
+    for (; k < n; ++k) h[0] = (h[0] ^ p[k]) * FNV_PRIME;
+    std::uint64_t all = h[0];
+    for (int lane = 1; lane < 4; ++lane) all = (all ^ h[lane]) * FNV_PRIME;
+    return all;
+}
+
+std::uint64_t checksum(std::uint32_t version, const unsigned char* p, std::size_t n) {
+    return version == BYTEWISE_FORMAT ? bytewise_checksum(p, n) : checksum(p, n);
 }
 
 // ---- The sizes from which every array is allocated ----------------------
@@ -420,10 +452,10 @@ Found look_at(const std::string& path, std::uint32_t kind) {
         f.problem = "is not a restart file of this program";
     } else if (f.frame.byte_order != ORDER_MARK) {
         f.problem = "was written on a machine of the other byte order";
-    } else if (f.frame.version != FORMAT_VERSION) {
+    } else if (f.frame.version != FORMAT_VERSION && f.frame.version != BYTEWISE_FORMAT) {
         f.problem = "was written by another version of the program (restart format " +
-                    std::to_string(f.frame.version) + "; this program reads format " + std::to_string(FORMAT_VERSION) +
-                    ")";
+                    std::to_string(f.frame.version) + "; this program reads formats " +
+                    std::to_string(BYTEWISE_FORMAT) + " and " + std::to_string(FORMAT_VERSION) + ")";
     } else if (f.frame.kind != kind) {
         f.problem = "holds the record of another restart file";
     } else if (static_cast<unsigned long long>(f.size) != sizeof(Frame) + f.frame.length) {
@@ -450,7 +482,7 @@ std::vector<unsigned char> load_record(const std::string& path, const Found& f) 
     }
     ::close(fd);
     if (!ok) throw Fatal("Cannot read the restart file " + path + ": it ends before its record does");
-    if (checksum(bytes.data(), bytes.size()) != f.frame.checksum)
+    if (checksum(f.frame.version, bytes.data(), bytes.size()) != f.frame.checksum)
         throw Fatal("The restart file " + path + " is damaged: its record does not match its checksum");
     return bytes;
 }

@@ -3,6 +3,7 @@
 // complete set, and damaged files are refused with the file and the fault.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -44,6 +45,16 @@ std::map<std::string, std::string> restart_files() {
 // The record of a restart file without its 64-byte frame (which names the set).
 std::string record_of(const std::string& path) { return test::read_text(path).substr(64); }
 
+// A restart file's contents made into the first format, whose checksum took
+// the record byte by byte (FNV-1a): as a file of an earlier version would be.
+void make_format_1(std::string& file) {
+    const std::uint32_t version = 1;
+    std::memcpy(file.data() + 12, &version, 4);
+    std::uint64_t h = 14695981039346656037ull;
+    for (std::size_t k = 64; k < file.size(); ++k) h = (h ^ static_cast<unsigned char>(file[k])) * 1099511628211ull;
+    std::memcpy(file.data() + 40, &h, 8);
+}
+
 std::string demo(int k) { return demo_case_path(k); }
 std::string data(const std::string& name) { return std::string(VORTA_SOURCE_DIR) + "/data/" + name; }
 
@@ -68,6 +79,27 @@ TEST(Restart, EveryVariantReadsBackBitForBit) {
         EXPECT_EQ(back.store.NMOL, r.store.NMOL);
         EXPECT_EQ(back.rng.x, r.rng.x);
     }
+}
+
+// A set written by an earlier version, in the first format, still reads, and
+// a run continued from it writes the same records.
+TEST(Restart, FilesOfTheFirstFormatStillRead) {
+    test::TempDir dir;
+    vorta::Run r;
+    run_case(r, demo(1), 1);
+    for (const char* name : RESTART_FILES) {
+        fs::remove(std::string(name) + PREVIOUS_SUFFIX);
+        std::string s = test::read_text(name);
+        make_format_1(s);
+        test::write_text(name, s);
+    }
+    std::string before[3];
+    for (int k = 0; k < 3; ++k) before[k] = record_of(RESTART_FILES[k]);
+    vorta::Run back;
+    read_restart(back);
+    EXPECT_EQ(back.clock.TFLOW, r.clock.TFLOW);
+    write_restart(back);
+    for (int k = 0; k < 3; ++k) EXPECT_TRUE(record_of(RESTART_FILES[k]) == before[k]) << RESTART_FILES[k];
 }
 
 // A run of four outputs, and a run of two continued from its restart files for
@@ -197,16 +229,15 @@ TEST(Restart, SizesThatDoNotMatchTheRecords) {
     test::TempDir dir;
     vorta::Run r;
     run_case(r, demo(1), 1);
-    // The capacity of the store (size 18) raised in ZARNP.RES, with its checksum made good.
+    // The capacity of the store (size 18) raised in ZARNP.RES, with its checksum
+    // made good (in the first format, whose checksum is simple to redo here).
     std::string p = test::read_text("ZARNP.RES");
     const std::size_t item = 64 + 17 * 4;
     std::int32_t mnm = 0;
     std::memcpy(&mnm, p.data() + item, 4);
     mnm *= 1000;
     std::memcpy(p.data() + item, &mnm, 4);
-    std::uint64_t h = 14695981039346656037ull;
-    for (std::size_t k = 64; k < p.size(); ++k) h = (h ^ static_cast<unsigned char>(p[k])) * 1099511628211ull;
-    std::memcpy(p.data() + 40, &h, 8);
+    make_format_1(p);
     test::write_text("ZARNP.RES", p);
 
     vorta::Run back;
