@@ -244,7 +244,7 @@ inline constexpr int SIDE_2 = 2;
 inline constexpr int REGION_START_SIDE = 1;  // start side line of an element strip; first line of a wedge
 inline constexpr int REGION_END_SIDE = 4;    // end side line; second line of a wedge
 inline constexpr int REGION_DEPTH_LINE = 7;  // the element line; the corner x, y [m] of a wedge
-inline constexpr int REGION_SCALE = 10;      // depth x element length [m2]; the depth of a wedge [m]
+inline constexpr int REGION_PER_DEPTH = 10;  // 1 / (depth x element length) [1/m2]; 1 / the depth of a wedge [1/m]
 
 // Base cells, layer cells, flow cells and boundary outlines.
 struct Grid {

@@ -40,14 +40,14 @@ void set_group_regions(Run& r) {
             copy_line(t, REGION_START_SIDE, k, g.SELS, k);
             copy_line(t, REGION_END_SIDE, k, g.SELE, k);
             copy_line(t, REGION_DEPTH_LINE, k, g.SEL, k);
-            t(REGION_SCALE, k) = depth * g.SEL(LENGTH, k);
+            t(REGION_PER_DEPTH, k) = 1.0f / (depth * g.SEL(LENGTH, k));
         } else {
             const int v = k - g.NSEL, P = g.IVG(v);
             copy_line(t, REGION_START_SIDE, k, g.VGA, v);
             copy_line(t, REGION_END_SIDE, k, g.VGB, v);
             t(REGION_DEPTH_LINE, k) = g.XPT(P);
             t(REGION_DEPTH_LINE + 1, k) = g.YPT(P);
-            t(REGION_SCALE, k) = depth;
+            t(REGION_PER_DEPTH, k) = 1.0f / depth;
         }
     }
 }
@@ -71,14 +71,14 @@ int find_cell_ij(const Run& r, float x, float y, int j, int i) {
         if (k > nsel) {
             // Wedge of a vertex group: depth is the distance from the corner.
             const float dx = x - R(REGION_DEPTH_LINE, k), dy = y - R(REGION_DEPTH_LINE + 1, k);
-            const float d = std::sqrt(dx * dx + dy * dy) / R(REGION_SCALE, k);
+            const float d = std::sqrt(dx * dx + dy * dy) * R(REGION_PER_DEPTH, k);
             if (d <= best) {
                 best = d;
                 chosen = k;
             }
         } else {
             // Strip of an element: depth is the distance from the element line.
-            const float d = region_line(R, REGION_DEPTH_LINE, k, x, y) / R(REGION_SCALE, k);
+            const float d = region_line(R, REGION_DEPTH_LINE, k, x, y) * R(REGION_PER_DEPTH, k);
             if (d > -DEPTH_SLACK && d <= best) {
                 best = d;
                 chosen = k;

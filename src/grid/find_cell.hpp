@@ -38,20 +38,21 @@ struct BaseCellRule {
     F2 gtol;    // GTOL [m]
     F2 ndiv;    // NDIVX, NDIVY
     F2 len;     // XLEN, YLEN [m]
+    F2 scale;   // NDIVX / XLEN, NDIVY / YLEN [1/m]
 };
 
 inline BaseCellRule base_cell_rule(const Run& r) {
     const Problem& p = r.prob;
     const Geometry& g = r.geom;
     return {F2(p.XMIN, p.YMIN), F2(g.GTOL), F2(static_cast<float>(p.NDIVX), static_cast<float>(p.NDIVY)),
-            F2(g.XLEN, g.YLEN)};
+            F2(g.XLEN, g.YLEN), F2(static_cast<float>(p.NDIVX) / g.XLEN, static_cast<float>(p.NDIVY) / g.YLEN)};
 }
 
 // Base cell of the point xy, clamped to the working section; the GTOL shift puts
 // a point on an interior grid line into the cell above or to the right of it.
 inline BaseCell base_cell(const BaseCellRule& b, F2 xy) {
     int i, j;
-    clamp(b.ndiv * (xy - b.origin + b.gtol) / b.len + F2(1.0f), F2(1.0f), b.ndiv).truncate(i, j);
+    clamp((xy - b.origin + b.gtol) * b.scale + F2(1.0f), F2(1.0f), b.ndiv).truncate(i, j);
     return {i, j};
 }
 inline BaseCell base_cell(const Run& r, float x, float y) { return base_cell(base_cell_rule(r), F2(x, y)); }
