@@ -372,6 +372,14 @@ constexpr double SQRT_8_3PI = 0.92132;             // sqrt(8 / (3 pi)): mean the
 constexpr double DEG_PER_RAD = 180.0 / 3.1415927;  // degrees per radian
 constexpr double TWO_BY_BOLTZD = 2.0 / BOLTZD;     // 2/k [K/J]: temperature of an energy per two degrees of freedom
 
+// ---- Order of the molecule store ------------------------------------------------
+// The store is put in cell order at every SORT_SAMPLES-th sample. Between two
+// samples of the peer cylinder case each molecule moves about five times, and
+// sorting at every second sample instead of every sample saved 2 to 3 % of the
+// run's processor time; at every fourth, the moves and collisions in the
+// scattered store lost what the fewer sorts saved.
+constexpr int SORT_SAMPLES = 2;
+
 // ---- Run totals --------------------------------------------------------------
 // The drag counts as settled from the output after which it stays within this
 // fraction of its final value: the scatter of a steady drag over one output

@@ -4,6 +4,7 @@
 
 #include "collide/collide.hpp"
 #include "collide/sample.hpp"
+#include "core/constants.hpp"
 #include "core/format.hpp"
 #include "core/store.hpp"
 #include "motion/enter.hpp"
@@ -38,9 +39,10 @@ StepReport time_step(Run& r, Ensemble* ensemble) {
     move_molecules(r);
     collide(r);
     if (c.TNXSMP < c.TFLOW) {
-        // The store is put in cell order at every sample: the molecules that one
+        // The store is put in cell order at every second sample (counted from the
+        // sample's start, which the restart files keep): the molecules that one
         // cell's moves, collisions and sums touch then share cache lines.
-        sort_by_cell(r);
+        if (c.NSAMPL % SORT_SAMPLES == 0) sort_by_cell(r);
         static const std::string blank_message(69, ' ');  // built once: sampling steps allocate nothing
         r.kit->log_message(blank_message);
         sample_flow(r);
