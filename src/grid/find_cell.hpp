@@ -37,7 +37,6 @@ struct BaseCellRule {
     F2 origin;  // XMIN, YMIN [m]
     F2 gtol;    // GTOL [m]
     F2 ndiv;    // NDIVX, NDIVY
-    F2 len;     // XLEN, YLEN [m]
     F2 scale;   // NDIVX / XLEN, NDIVY / YLEN [1/m]
 };
 
@@ -45,7 +44,7 @@ inline BaseCellRule base_cell_rule(const Run& r) {
     const Problem& p = r.prob;
     const Geometry& g = r.geom;
     return {F2(p.XMIN, p.YMIN), F2(g.GTOL), F2(static_cast<float>(p.NDIVX), static_cast<float>(p.NDIVY)),
-            F2(g.XLEN, g.YLEN), F2(static_cast<float>(p.NDIVX) / g.XLEN, static_cast<float>(p.NDIVY) / g.YLEN)};
+            F2(static_cast<float>(p.NDIVX) / g.XLEN, static_cast<float>(p.NDIVY) / g.YLEN)};
 }
 
 // Base cell of the point xy, clamped to the working section; the GTOL shift puts
