@@ -273,8 +273,9 @@ struct Grid {
     Table<float, 2> PBPT;      // (2, NBOUND) point x, y [m]
     Table<int, 2> NBPT;        // (2, NBOUND) flow cells on either side (0: none)
     // (10, NSGRP) each surface group as the cell location reads it, gathered into
-    // one record: its side lines, its depth line or corner, its depth scale. It is
-    // derived from the geometry (set_group_regions), not kept in restart files.
+    // one record: its side lines, its depth line or corner, the reciprocal of its
+    // depth scale. It is derived from the geometry (set_group_regions), not kept
+    // in restart files.
     Table<float, 2, 10> regions;
 };
 
