@@ -204,6 +204,12 @@ void sort_by_cell(Run& r) {
                             [&](auto& t, int rows) { renumber_table(t, rows, s.MORDER, s.MSCRATCH, n); });
 }
 
+void prepare_sample_index(Run& r) {
+    // The sort checks the index first itself.
+    if (r.clock.NSAMPL % SORT_SAMPLES == 0) sort_by_cell(r);
+    else check_index(r);
+}
+
 void substitute_lost(Run& r, int& N, int C) {
     // Where it was lost, for the message that stops a run losing molecules for ever.
     r.clock.LOSTC = C;

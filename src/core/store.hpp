@@ -3,9 +3,9 @@
 // Each cell C owns the block of MREF slots KCELL(1,C)+1 .. KCELL(1,C)+KCELL(3,C),
 // of which the first KCELL(2,C) list its molecules; blocks lie in cell order
 // without gaps. The list is never rebuilt from the cells: every change of cell,
-// addition and removal goes through these operations. At every sample the
-// molecules themselves are renumbered in list order (sort_by_cell), which moves
-// no slot, so that a cell's molecules lie together in memory.
+// addition and removal goes through these operations. At every second sample
+// the molecules themselves are renumbered in list order (sort_by_cell), which
+// moves no slot, so that a cell's molecules lie together in memory.
 #pragma once
 
 #include "core/run.hpp"
@@ -29,6 +29,10 @@ void check_index(Run& r);
 // molecules of a cell lie together in memory for the moves, the collisions and
 // the sampling that follow; every list slot and cell block stays where it is.
 void sort_by_cell(Run& r);
+// Before a flowfield sample: the index checked (and rebuilt when unsound), and
+// at every SORT_SAMPLES-th sample, counted from the sample's start (which the
+// restart files keep), the store put in cell order.
+void prepare_sample_index(Run& r);
 // Replaces a lost molecule N of cell C by a copy of a random molecule of C,
 // and keeps C and the molecule's position as the last loss (LOSTC, LOSTX, LOSTY).
 void substitute_lost(Run& r, int& N, int C);

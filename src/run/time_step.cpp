@@ -39,10 +39,7 @@ StepReport time_step(Run& r, Ensemble* ensemble) {
     move_molecules(r);
     collide(r);
     if (c.TNXSMP < c.TFLOW) {
-        // The store is put in cell order at every SORT_SAMPLES-th sample (counted
-        // from the sample's start, which the restart files keep): the molecules that one
-        // cell's moves, collisions and sums touch then share cache lines.
-        if (c.NSAMPL % SORT_SAMPLES == 0) sort_by_cell(r);
+        prepare_sample_index(r);
         static const std::string blank_message(69, ' ');  // built once: sampling steps allocate nothing
         r.kit->log_message(blank_message);
         sample_flow(r);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/constants.hpp"
 #include "core/run.hpp"
 #include "core/store.hpp"
 
@@ -316,6 +317,22 @@ TEST(Store, CheckIndexRepairsAMoleculeListedInTheWrongCell) {
     check_index(g.r);
     EXPECT_TRUE(g.consistent());
     EXPECT_EQ(s.KCELL(COUNT, 4), 4);
+}
+
+// Every sample finds a sound index, whether or not its count is one at which
+// the store is also sorted.
+TEST(Store, EverySampleRepairsTheIndex) {
+    for (int nsampl = 0; nsampl < 2 * SORT_SAMPLES; ++nsampl) {
+        Rig g(4, 40);
+        Store& s = g.st();
+        for (int C : {1, 2, 2, 3, 4, 4, 4}) g.add(C);
+        g.model.erase(g.model.find({g.tag(5), 4}));
+        s.MIND(CELL, 5) = 1;
+        g.model.insert({g.tag(5), 1});
+        g.r.clock.NSAMPL = nsampl;
+        prepare_sample_index(g.r);
+        EXPECT_TRUE(g.consistent()) << "sample count " << nsampl;
+    }
 }
 
 TEST(Store, RemovingTheLastMoleculeOrLastSlotMovesNothing) {
