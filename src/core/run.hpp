@@ -317,6 +317,8 @@ struct Store {
     Table<float, 2, 2> MPOS;   // (2, MNM) x, y [m] (y is the radius in axially symmetric flow)
     Table<float, 2> MVEL;      // (NVEL, MNM) u, v, w [m/s]; rotational energy [J]
     Table<float, 1> MTIM;      // (MNM) molecule time [s]
+    Table<float, 1> MHALF;     // (MNM) half interval of the molecule's cell, RCELL(HALF_INTERVAL), kept
+                               // beside MTIM for the sweep's test of which molecules are due to move
     Table<int, 2> MIND;        // (NIND, MNM) slot in MREF; cell; species
     Table<std::uint8_t, 2> MVIB;  // (MAXVIB, MNM) vibrational levels
     Table<int, 1> MREF;        // (MMREF) molecule numbers grouped by cell

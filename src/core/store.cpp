@@ -26,6 +26,7 @@ int block_capacity(const Run& r, int count) {
 void add_to_cell(Run& r, int C, int N) {
     Store& s = r.store;
     auto& K = s.KCELL;
+    s.MHALF(N) = r.grid.RCELL(HALF_INTERVAL, C);
     // A molecule already listed in C is not listed twice: a re-index during the
     // collision step enters pending reaction products before they are added.
     int own = std::abs(s.MIND(SLOT, N));
@@ -140,6 +141,19 @@ void reindex(Run& r) {
         int slot = K(OFFSET, C) + K(COUNT, C);
         s.MREF(slot) = M;
         set_slot(s, M, slot);
+    }
+    // A molecule found in a cell other than the one that listed it takes that cell's half interval.
+    refresh_half_intervals(r);
+}
+
+void refresh_half_intervals(Run& r) {
+    Store& s = r.store;
+    const Grid& G = r.grid;
+    if (s.MHALF.extent(0) != s.MNM) s.MHALF.resize(s.MNM);
+    for (int N = 1; N <= std::min(s.NMOL, s.MNM); ++N) {
+        const int C = std::abs(s.MIND(CELL, N));
+        // A cell number out of range (a damaged store) is left for the moves to meet.
+        s.MHALF(N) = C >= 1 && C <= G.NCELL ? G.RCELL(HALF_INTERVAL, C) : 0.0f;
     }
 }
 

@@ -25,6 +25,10 @@ void duplicate_molecule(Run& r, int M, int C);
 void reindex(Run& r);
 // Re-indexes when some listed molecule is not in the cell whose block lists it.
 void check_index(Run& r);
+// Sizes MHALF for the store's capacity and sets it for every molecule from its
+// cell's record: after the half intervals have changed, or a store was read.
+// A molecule listed in a cell takes the cell's half interval in add_to_cell.
+void refresh_half_intervals(Run& r);
 // Renumbers the molecules in the order of the reference list, so that the
 // molecules of a cell lie together in memory for the moves, the collisions and
 // the sampling that follow; every list slot and cell block stays where it is.
@@ -45,15 +49,17 @@ int block_capacity(const Run& r, int count);
 void extend_mnm(Run& r, float F);
 
 // The per-molecule tables of a store in the order of a molecule record:
-// positions, velocities (with the rotational energy), index rows, time and
-// vibrational levels (nvib modes). visit(table, rows) is called for each, so
-// that copying, packing, growing and allocating molecules walk one list.
+// positions, velocities (with the rotational energy), index rows, time, the
+// cell's half interval and vibrational levels (nvib modes). visit(table, rows)
+// is called for each, so that copying, packing, growing and allocating
+// molecules walk one list.
 template <class S, class Visit>
 void for_each_molecule_table(S& s, int nvib, Visit&& visit) {
     visit(s.MPOS, 2);
     visit(s.MVEL, s.NVEL);
     visit(s.MIND, s.NIND);
     visit(s.MTIM, 1);
+    visit(s.MHALF, 1);
     visit(s.MVIB, nvib);
 }
 

@@ -172,6 +172,7 @@ void place_molecules(Run& r) {
                 s.MPOS(POS_X, N) = x;
                 s.MPOS(POS_Y, N) = y;
                 s.MTIM(N) = (2.0f * random(r) - 1.0f) * gr.RCELL(HALF_INTERVAL, C);
+                s.MHALF(N) = gr.RCELL(HALF_INTERVAL, C);
                 float c[3];
                 for (float& ck : c) {
                     float a1 = random(r), a2 = random(r);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstdint>
 #include <cmath>
 #include <string>
@@ -299,12 +300,13 @@ void move_plane(Run& r, int& N, int& C, float& T) { plane_sub_step(r, move_rule(
 namespace {
 
 // Sub-steps of `move` until the time T is used up (to a small fraction of the
-// cell's interval) or the molecule is removed.
+// cell's interval, MHALF beside the molecule's time) or the molecule is removed
+// (no time left; its number may then be that of no molecule).
 template <class Move>
 [[gnu::always_inline]] inline void advance(Run& r, const MoveRule& rule, int& N, int& C, float T, Move move) {
-    const auto& RCELL = r.grid.RCELL;
+    const Store& s = r.store;
     int steps = 0;
-    while (T > MOVE_END_FRACTION * RCELL(HALF_INTERVAL, C)) {
+    while (T > 0.0f && T > MOVE_END_FRACTION * s.MHALF(N)) {
         if (++steps > MAX_SUBSTEPS) {
             substitute_lost(r, N, C);
             break;
@@ -372,14 +374,13 @@ void check_lost(Run& r, LostWatch& w) {
 
 // Molecules first .. first+63 (up to NMOL) that are due to move, as bits: those
 // whose time lags the flow time by more than half their cell's interval.
-// Four molecules are judged at once: their times are contiguous, and their
-// cells' half intervals are fetched one by one into a vector beside them.
+// Four molecules are judged at once: their times and their cells' half
+// intervals (MHALF) lie contiguous.
 inline std::uint64_t due_mask(const Run& r, int first) {
     const Store& s = r.store;
     const float tflow = r.clock.TFLOW;
     const int n = std::min(TEST_BITS, s.NMOL - first + 1);
-    auto half = [&](int N) { return r.grid.RCELL(HALF_INTERVAL, s.MIND(CELL, N)); };
-    auto due = [&](int b) { return tflow - s.MTIM(first + b) > half(first + b); };
+    auto due = [&](int b) { return tflow - s.MTIM(first + b) > s.MHALF(first + b); };
 #if defined(__SSE2__)
     const __m128 now = _mm_set1_ps(tflow);
     std::uint64_t bits = 0;
@@ -387,8 +388,7 @@ inline std::uint64_t due_mask(const Run& r, int first) {
     for (; b + 4 <= n; b += 4) {
         const int N = first + b;
         const __m128 lag = _mm_sub_ps(now, _mm_loadu_ps(&s.MTIM(N)));
-        const __m128 halves = _mm_setr_ps(half(N), half(N + 1), half(N + 2), half(N + 3));
-        bits |= static_cast<std::uint64_t>(_mm_movemask_ps(_mm_cmpgt_ps(lag, halves))) << b;
+        bits |= static_cast<std::uint64_t>(_mm_movemask_ps(_mm_cmpgt_ps(lag, _mm_loadu_ps(&s.MHALF(N))))) << b;
     }
     for (; b < n; ++b) bits |= static_cast<std::uint64_t>(due(b)) << b;
     return bits;
@@ -407,9 +407,14 @@ template <class Move>
 void sweep(Run& r, Move move) {
     Store& s = r.store;
     Clock& clk = r.clock;
-    const auto& RCELL = r.grid.RCELL;
     LostWatch watch{clk.NSUBS, clk.CMOVE, clk.NSUBS + LOST_MOVES_FLOOR};
     const MoveRule rule = move_rule(r);
+#ifndef NDEBUG
+    for (int N = 1; N <= s.NMOL; ++N)
+        assert(std::bit_cast<std::uint32_t>(s.MHALF(N)) ==
+                   std::bit_cast<std::uint32_t>(r.grid.RCELL(HALF_INTERVAL, s.MIND(CELL, N))) &&
+               "MHALF follows the molecule's cell");
+#endif
     // Moves are counted here and added to CMOVE (exact: whole numbers) when the
     // lost molecules are checked and at the end of the sweep; nothing else in
     // the sweep reads it.
@@ -425,7 +430,7 @@ void sweep(Run& r, Move move) {
             // The last entry of the cell's list moves into this molecule's slot if it
             // changes cell: fetched now, while the move computes.
             __builtin_prefetch(&s.MREF(s.KCELL(OFFSET, C) + s.KCELL(COUNT, C)));
-            float T = 2.0f * RCELL(HALF_INTERVAL, C);
+            float T = 2.0f * s.MHALF(N);
             s.MTIM(N) += T;
             ++moved;
             advance(r, rule, N, C, T, move);

@@ -643,6 +643,7 @@ RestartSet read_restart(Run& r, const std::string& dir, long long older_than) {
             restored.gas.NSPEC = z[Z_NSPEC], restored.gas.MAXVIB = z[Z_MAXVIB];
             if (restored.gas.MAXVIB == 0) restored.gas.NVIBM.resize(restored.gas.NSPEC);
             restored.stream.SNU.resize(restored.gas.NSPEC);
+            allocate_or_stop("PROGRAM COULD NOT ALLOCATE RESTART VARIABLES", [&] { refresh_half_intervals(restored); });
             // The frame's last items lie outside the checksum: a damaged one
             // would make every random number of the continued run wrong.
             const double x = file[2]->frame.generator, reactions = file[2]->frame.reactions;

@@ -57,6 +57,7 @@ void adapt_intervals(Run& r) {
         gr.RCELL(HALF_INTERVAL, C) = half;
         if (2.0f * half < ck.DTM) ck.DTM = 2.0f * half;
     }
+    refresh_half_intervals(r);
 }
 
 MoleculeNumbers molecule_numbers(const Run& r) {

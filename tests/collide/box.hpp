@@ -113,6 +113,7 @@ inline void make_box(Run& r, const BoxSpec& b) {
     s.MPOS.resize(2, s.MNM);
     s.MVEL.resize(s.NVEL, s.MNM);
     s.MTIM.resize(s.MNM);
+    s.MHALF.resize(s.MNM);
     s.MIND.resize(s.NIND, s.MNM);
     if (g.MAXVIB > 0) s.MVIB.resize(g.MAXVIB, s.MNM);
     s.MREF.resize(s.MMREF);

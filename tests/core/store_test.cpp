@@ -34,10 +34,13 @@ struct Rig {
         s.MPOS.resize(2, mnm);
         s.MVEL.resize(s.NVEL, mnm);
         s.MTIM.resize(mnm);
+        s.MHALF.resize(mnm);
         s.MIND.resize(s.NIND, mnm);
         s.MVIB.resize(1, mnm);
         s.MREF.resize(s.MMREF);
         s.KCELL.resize(3, ncell);  // all blocks empty with capacity 0
+        r.grid.RCELL.resize(12, ncell);
+        for (int C = 1; C <= ncell; ++C) r.grid.RCELL(HALF_INTERVAL, C) = 1e-6f * static_cast<float>(C);
     }
 
     Store& st() { return r.store; }
@@ -125,7 +128,7 @@ struct Rig {
         for (int N = 1; N <= s.NMOL; ++N) {
             int t = tag(N);
             bool ok = s.MPOS(POS_Y, N) == 0.5f * t && s.MTIM(N) == t + 0.25f && s.MIND(SPECIES, N) == t % 5 + 1 &&
-                      s.MVIB(1, N) == t % 128;
+                      s.MVIB(1, N) == t % 128 && s.MHALF(N) == r.grid.RCELL(HALF_INTERVAL, cell(N));
             for (int k = 1; k <= 4; ++k) ok = ok && s.MVEL(k, N) == static_cast<float>(10 * t + k);
             if (!ok) return ::testing::AssertionFailure() << "fields of molecule " << N << " mixed up";
             have.insert({t, cell(N)});

@@ -76,10 +76,12 @@ inline void make_store(Run& r, int mnm, int ncell) {
     s.MPOS.resize(2, mnm);
     s.MVEL.resize(s.NVEL, mnm);
     s.MTIM.resize(mnm);
+    s.MHALF.resize(mnm);
     s.MIND.resize(s.NIND, mnm);
     if (r.gas.MAXVIB > 0) s.MVIB.resize(r.gas.MAXVIB, mnm);
     s.MREF.resize(s.MMREF);
     s.KCELL.resize(3, ncell);
+    if (r.grid.RCELL.extent(1) != ncell) r.grid.RCELL.resize(12, ncell);
     for (int C = 1; C <= ncell; ++C) {
         s.KCELL(CAPACITY, C) = mnm / ncell;
         s.KCELL(OFFSET, C) = C == 1 ? 0 : s.KCELL(OFFSET, C - 1) + s.KCELL(CAPACITY, C - 1);
@@ -261,6 +263,7 @@ inline vorta::Run filled_run(int mnm, int ncell, int nmol, bool vib) {
         s.MPOS(POS_Y, n) = -random(r);
         for (int k = 1; k <= s.NVEL; ++k) s.MVEL(k, n) = 1000.0f * (random(r) - 0.5f);
         s.MTIM(n) = 1e-3f * random(r);
+        s.MHALF(n) = 1e-6f * random(r);
         for (int k = 1; k <= s.NIND; ++k) s.MIND(k, n) = static_cast<int>(1e6f * random(r));
         if (vib) s.MVIB(1, n) = static_cast<std::uint8_t>(127 * random(r));
     }

@@ -206,6 +206,7 @@ TEST(MovePlane, LeavingMoleculesAreRemoved) {
     // The scheduler removes the third (now in slot 1) and keeps the slow one.
     r.grid.RCELL.fill(0);
     for (int c = 1; c <= r.grid.NCELL; ++c) r.grid.RCELL(HALF_INTERVAL, c) = 0.5e-2f;
+    refresh_half_intervals(r);
     r.clock.TFLOW = 1.0f;
     move_molecules(r);
     EXPECT_EQ(r.store.NMOL, 1);
