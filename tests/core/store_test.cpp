@@ -89,6 +89,13 @@ struct Rig {
         model.insert({tag(N), C});
     }
 
+    // Molecule N changes to cell C without the list being told.
+    void misplace(int N, int C) {
+        model.erase(model.find({tag(N), cell(N)}));
+        st().MIND(CELL, N) = C;
+        model.insert({tag(N), C});
+    }
+
     // Removes every molecule of cell C in one forward loop over the store.
     void empty_cell(int C) {
         for (int N = 1; N <= st().NMOL; ++N)
@@ -312,10 +319,7 @@ TEST(Store, CheckIndexRepairsAMoleculeListedInTheWrongCell) {
     Rig g(4, 40);
     Store& s = g.st();
     for (int C : {1, 2, 2, 3, 4, 4, 4}) g.add(C);
-    // Molecule 2 changes cell without the list being told.
-    g.model.erase(g.model.find({g.tag(2), 2}));
-    s.MIND(CELL, 2) = 4;
-    g.model.insert({g.tag(2), 4});
+    g.misplace(2, 4);
     EXPECT_FALSE(g.consistent());
     check_index(g.r);
     EXPECT_TRUE(g.consistent());
@@ -327,11 +331,8 @@ TEST(Store, CheckIndexRepairsAMoleculeListedInTheWrongCell) {
 TEST(Store, EverySampleRepairsTheIndex) {
     for (int nsampl = 0; nsampl < 2 * SORT_SAMPLES; ++nsampl) {
         Rig g(4, 40);
-        Store& s = g.st();
         for (int C : {1, 2, 2, 3, 4, 4, 4}) g.add(C);
-        g.model.erase(g.model.find({g.tag(5), 4}));
-        s.MIND(CELL, 5) = 1;
-        g.model.insert({g.tag(5), 1});
+        g.misplace(5, 1);
         g.r.clock.NSAMPL = nsampl;
         prepare_sample_index(g.r);
         EXPECT_TRUE(g.consistent()) << "sample count " << nsampl;
