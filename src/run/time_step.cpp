@@ -4,7 +4,6 @@
 
 #include "collide/collide.hpp"
 #include "collide/sample.hpp"
-#include "core/constants.hpp"
 #include "core/format.hpp"
 #include "core/store.hpp"
 #include "motion/enter.hpp"
