@@ -212,9 +212,12 @@ inline Outcome move_across_base_cells(Run& r, int& N, int C, SubStep& m, int cod
 }
 
 // One plane sub-step (see move_plane): the path, then what it meets in the base
-// cell it stays in or the base cells it crosses. Inlined into the scheduler's
-// loop, where the molecule's number, cell and time stay in registers.
-[[gnu::always_inline]] inline void plane_sub_step(Run& r, const MoveRule& rule, int& N, int& C, float& T) {
+// cell it stays in or the base cells it crosses. The list update of a plain
+// crossing joins the pending ones, which the general sub-step carries out first.
+// Inlined into the scheduler's loop, where the molecule's number, cell and time
+// stay in registers.
+[[gnu::always_inline]] inline void plane_sub_step(Run& r, const MoveRule& rule, PendingCrossings& pending, int& N,
+                                                  int& C, float& T) {
     const Path p = start_path(r.store, rule, N, T);
     const Grid& G = r.grid;
     const int code = G.IBASE(BASE_CODE, p.b0.j, p.b0.i);
@@ -231,12 +234,16 @@ inline Outcome move_across_base_cells(Run& r, int& N, int C, SubStep& m, int cod
             }
         } else if (plain_crossing(G, p.b0, p.b1)) {
             p.p1.store(&r.store.MPOS(POS_X, N));
-            cell_update(r, N, C, base_cell_number(r, p.b1.i, p.b1.j));
-            C = r.store.MIND(CELL, N);
+            pending.add(r, N, C, base_cell_number(r, p.b1.i, p.b1.j));
             T -= p.T;
+            if (T > 0.0f) {  // another sub-step follows: it needs the molecule's cell and half interval
+                pending.flush(r);
+                C = r.store.MIND(CELL, N);
+            }
             return;
         }
     }
+    pending.flush(r);
     SubStep m = sub_step_of(p, T);
     Outcome out = m.b1 == m.b0 ? move_in_base_cell(r, N, C, m, code) : move_across_base_cells(r, N, C, m, code);
     if (out == Outcome::moved) {
@@ -245,6 +252,15 @@ inline Outcome move_across_base_cells(Run& r, int& N, int C, SubStep& m, int cod
     } else {
         T = 0.0f;
     }
+}
+
+// Carries out the list updates left pending by the moves of molecule N alone,
+// in cell C: any left mean that its last sub-step was a plain crossing, whose
+// cell C then becomes.
+inline void settle(Run& r, PendingCrossings& pending, int N, int& C) {
+    if (pending.empty()) return;
+    pending.flush(r);
+    C = r.store.MIND(CELL, N);
 }
 
 }  // namespace
@@ -295,7 +311,11 @@ float side_check(Run& r, int N, float& x1, float dx, float& y1, float dy) {
     return leaving ? -1.0f : f;
 }
 
-void move_plane(Run& r, int& N, int& C, float& T) { plane_sub_step(r, move_rule(r), N, C, T); }
+void move_plane(Run& r, int& N, int& C, float& T) {
+    PendingCrossings pending;
+    plane_sub_step(r, move_rule(r), pending, N, C, T);
+    settle(r, pending, N, C);
+}
 
 namespace {
 
@@ -303,15 +323,17 @@ namespace {
 // cell's interval, MHALF beside the molecule's time) or the molecule is removed
 // (no time left; its number may then be that of no molecule).
 template <class Move>
-[[gnu::always_inline]] inline void advance(Run& r, const MoveRule& rule, int& N, int& C, float T, Move move) {
+[[gnu::always_inline]] inline void advance(Run& r, const MoveRule& rule, PendingCrossings& pending, int& N, int& C,
+                                           float T, Move move) {
     const Store& s = r.store;
     int steps = 0;
     while (T > 0.0f && T > MOVE_END_FRACTION * s.MHALF(N)) {
         if (++steps > MAX_SUBSTEPS) {
+            pending.flush(r);
             substitute_lost(r, N, C);
             break;
         }
-        move(r, rule, N, C, T);
+        move(r, rule, pending, N, C, T);
     }
 }
 
@@ -409,6 +431,7 @@ void sweep(Run& r, Move move) {
     Clock& clk = r.clock;
     LostWatch watch{clk.NSUBS, clk.CMOVE, clk.NSUBS + LOST_MOVES_FLOOR};
     const MoveRule rule = move_rule(r);
+    PendingCrossings pending;
 #ifndef NDEBUG
     for (int N = 1; N <= s.NMOL; ++N)
         assert(std::bit_cast<std::uint32_t>(s.MHALF(N)) ==
@@ -433,7 +456,7 @@ void sweep(Run& r, Move move) {
             float T = 2.0f * s.MHALF(N);
             s.MTIM(N) += T;
             ++moved;
-            advance(r, rule, N, C, T, move);
+            advance(r, rule, pending, N, C, T, move);
             if (clk.NSUBS > watch.next) {
                 clk.CMOVE += static_cast<double>(moved);
                 moved = 0;
@@ -447,26 +470,30 @@ void sweep(Run& r, Move move) {
             }
         }
     }
+    pending.flush(r);
     clk.CMOVE += static_cast<double>(moved);
 }
 
 // The plane and the axially symmetric moves as types of their own, so that the
 // sub-step loops call them directly rather than through a function pointer; the
 // flow type is chosen once, outside the loops. The plane sub-step is inlined
-// into them whole (the compiler would otherwise call it).
-constexpr auto plane_move = [](Run& r, const MoveRule& rule, int& N, int& C, float& T)
-                                __attribute__((always_inline)) { plane_sub_step(r, rule, N, C, T); };
-constexpr auto axi_move = [](Run& r, const MoveRule& rule, int& N, int& C, float& T) {
+// into them whole (the compiler would otherwise call it). The axially
+// symmetric move updates the lists at once and leaves nothing pending.
+constexpr auto plane_move = [](Run& r, const MoveRule& rule, PendingCrossings& pending, int& N, int& C, float& T)
+                                __attribute__((always_inline)) { plane_sub_step(r, rule, pending, N, C, T); };
+constexpr auto axi_move = [](Run& r, const MoveRule& rule, PendingCrossings&, int& N, int& C, float& T) {
     move_axi(r, rule.cells, N, C, T);
 };
 
 }  // namespace
 
 void advance_molecule(Run& r, int& N, int& C, float T) {
+    PendingCrossings pending;
     if (r.prob.IAXI == 1)
-        advance(r, move_rule(r), N, C, T, axi_move);
+        advance(r, move_rule(r), pending, N, C, T, axi_move);
     else
-        advance(r, move_rule(r), N, C, T, plane_move);
+        advance(r, move_rule(r), pending, N, C, T, plane_move);
+    settle(r, pending, N, C);
 }
 
 void move_molecules(Run& r) {

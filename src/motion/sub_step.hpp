@@ -55,6 +55,57 @@ inline bool cell_update(Run& r, int& N, int C, int e) {
     return true;
 }
 
+// The list updates of plain crossings in a sweep (cell_update of a molecule that
+// moved into a plain base cell), carried out a few crossings later, in the order
+// they were made. Made at once, each was a chain of cache misses: the flow cell
+// of the new base cell, then its record and list, then the molecule whose entry
+// fills the gap in the old list; delayed, those are fetched while the next
+// molecules move. Everything else that reads or changes the lists, the cells or
+// the half intervals of moved molecules (any cell update of the general
+// sub-step, a removal, a substitution, another sub-step of the same molecule,
+// the end of the sweep) first carries out all that are pending, so that the
+// lists change exactly as when each update was made at once.
+class PendingCrossings {
+public:
+    // Molecule N of cell C has moved into the plain base cell whose geometric cell is e (>= 1).
+    void add(Run& r, int N, int C, int e) {
+        if (tail_ - head_ == DEPTH) carry_out(r, q_[head_++ % DEPTH]);
+        __builtin_prefetch(&r.grid.ICELL(FLOW_CELL, e));
+        q_[tail_++ % DEPTH] = {N, C, e};
+        if (tail_ - head_ <= LEAD) return;
+        // For the crossing LEAD before this one, whose flow cell has arrived
+        // meanwhile, fetch what its update will read: the new cell's list record
+        // and half interval, and the record of the molecule that will fill its
+        // slot in the old list (the last entry as the list stands now). Written
+        // here, not in a function of its own: the compiler takes a function that
+        // only prefetches for one without effect and drops its calls.
+        const Crossing& x = q_[(tail_ - 1 - LEAD) % DEPTH];
+        const int Cn = r.grid.ICELL(FLOW_CELL, x.e);
+        if (Cn == 0 || Cn == x.C) return;
+        const Store& s = r.store;
+        __builtin_prefetch(&s.KCELL(OFFSET, Cn));
+        __builtin_prefetch(&r.grid.RCELL(HALF_INTERVAL, Cn));
+        const int M = s.MREF(s.KCELL(OFFSET, x.C) + s.KCELL(COUNT, x.C));
+        if (M >= 1 && M <= s.NMOL) __builtin_prefetch(&s.MIND(SLOT, M));
+    }
+    void flush(Run& r) {
+        while (head_ != tail_) carry_out(r, q_[head_++ % DEPTH]);
+    }
+    bool empty() const { return head_ == tail_; }
+
+private:
+    struct Crossing {
+        int N, C, e;
+    };
+    static constexpr unsigned DEPTH = 8;  // crossings held at most
+    static constexpr unsigned LEAD = 4;   // crossings after its own that a crossing's records are fetched
+
+    static void carry_out(Run& r, Crossing x) { cell_update(r, x.N, x.C, x.e); }
+
+    Crossing q_[DEPTH];
+    unsigned head_ = 0, tail_ = 0;  // crossings added before the oldest pending one, and in all
+};
+
 // A molecule leaving the flow (through an open side, or into a base cell cut off
 // by the flow-disturbance boundary) is removed and counted.
 inline Outcome leave_flow(Run& r, int& N, int C) {
