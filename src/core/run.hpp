@@ -212,6 +212,10 @@ struct Geometry {
 inline constexpr int BASE_GROUPS = 1;  // surface groups overlapping the base cell
 inline constexpr int BASE_START = 2;   // start of its groups in INDIV; -1 outside the disturbance boundary
 inline constexpr int BASE_CODE = 3;    // -n: n-th crossed base cell; 0 inside a body; > 0 level
+// base_kind(i, j): what a common sub-step needs to know of base cell (i, j), as bits.
+inline constexpr std::uint8_t KIND_CLEAR = 1;  // level code >= 1: no element crosses it, the flow reaches it
+inline constexpr std::uint8_t KIND_PLAIN = 2;  // clear, and no surface region reaches into it (no groups)
+inline constexpr std::uint8_t KIND_OPEN = 4;   // inside the flow-disturbance boundary
 // ISFB(row, n): n-th base cell crossed by surface elements.
 inline constexpr int CROSSINGS = 1;        // elements crossing it
 inline constexpr int CROSSINGS_START = 2;  // start of its elements in ISFE
@@ -277,6 +281,11 @@ struct Grid {
     // depth scale. It is derived from the geometry (set_group_regions), not kept
     // in restart files.
     Table<float, 2, 10> regions;
+    // (NDIVX, NDIVY) the KIND_ bits of each base cell, one byte each and along x
+    // first as the cells are numbered: the moves test these for almost every
+    // sub-step, where a base cell's IBASE record would be a cache line of its
+    // own. Derived from IBASE (set_base_kinds), not kept in restart files.
+    Table<std::uint8_t, 2> base_kind;
 };
 
 // Rows of the molecule tables (and of the delay buffer's) and of the cell list.

@@ -261,6 +261,7 @@ void build_cells(Run& r) {
     layer_table(r);
     set_group_regions(r);
     final_level_codes(r, found);
+    set_base_kinds(r);
     r.kit->cells_built();
     poll_close(r);
 }

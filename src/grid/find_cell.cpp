@@ -52,6 +52,14 @@ void set_group_regions(Run& r) {
     }
 }
 
+void set_base_kinds(Run& r) {
+    Grid& G = r.grid;
+    const int ndivx = r.prob.NDIVX, ndivy = r.prob.NDIVY;
+    G.base_kind.resize(ndivx, ndivy);
+    for (int j = 1; j <= ndivy; ++j)
+        for (int i = 1; i <= ndivx; ++i) G.base_kind(i, j) = base_kind_of(G, i, j);
+}
+
 int find_cell_ij(const Run& r, float x, float y, int j, int i) {
     const Grid& G = r.grid;
     const auto& R = G.regions;

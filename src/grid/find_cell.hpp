@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 #include "core/numerics.hpp"
 #include "core/run.hpp"
@@ -18,6 +19,17 @@ void set_group_regions(Run& r);
 inline int group_surface(const Geometry& g, int k) {
     return k <= g.NSEL ? g.IPTSF(g.ISEL(START_POINT, k)) : g.IPTSF(g.IVG(k - g.NSEL));
 }
+
+// The KIND_ bits of base cell (i, j) from its IBASE record.
+inline std::uint8_t base_kind_of(const Grid& G, int i, int j) {
+    const bool clear = G.IBASE(BASE_CODE, j, i) >= 1;
+    std::uint8_t kind = clear ? KIND_CLEAR : 0;
+    if (clear && G.IBASE(BASE_GROUPS, j, i) == 0) kind |= KIND_PLAIN;
+    if (G.IBASE(BASE_START, j, i) != -1) kind |= KIND_OPEN;
+    return kind;
+}
+// The KIND_ bits of every base cell (Grid::base_kind).
+void set_base_kinds(Run& r);
 
 // Geometric cell of the point (x, y): a base cell, a layer cell, or -1 when the
 // point lies in no cell (inside a body or where the flow cannot reach).

@@ -314,13 +314,13 @@ void move_axi(Run& r, const BaseCellRule& rule, int& N, int& C, float& T) {
     // cell of its end base cell (when it crosses into another, the end radius
     // must be the one flown, which a flight cut short at a radius need not be).
     Flight f = start_flight(r, rule, N, T);
-    const int code = r.grid.IBASE(BASE_CODE, f.b0.j, f.b0.i);
     Outcome out = Outcome::moved;
-    if (code >= 1 && well_inside(r.prob, f.x1, f.r1) &&
+    if (clear_base_cell(r.grid, f.b0) && well_inside(r.prob, f.x1, f.r1) &&
         (f.b1 == f.b0 ? plain_base_cell(r.grid, f.b0) : f.rf == f.r1 && plain_crossing(r.grid, f.b0, f.b1))) {
         end_flight(r.store, N, f);
         if (!(f.b1 == f.b0)) cell_update(r, N, C, base_cell_number(r, f.b1.i, f.b1.j));
     } else {
+        const int code = r.grid.IBASE(BASE_CODE, f.b0.j, f.b0.i);
         out = f.b1 == f.b0 ? flight_in_base_cell(r, N, C, f, code) : flight_across_base_cells(r, N, C, f, code);
     }
 

@@ -220,14 +220,13 @@ inline Outcome move_across_base_cells(Run& r, int& N, int C, SubStep& m, int cod
                                                   int& C, float& T) {
     const Path p = start_path(r.store, rule, N, T);
     const Grid& G = r.grid;
-    const int code = G.IBASE(BASE_CODE, p.b0.j, p.b0.i);
     // The common cases, handled here: a sub-step among plain base cells (no
     // surface near), ending well inside the working section. Within one base
     // cell the molecule stays in its cell; into another its cell becomes that
     // base cell.
-    if (code >= 1 && well_inside(rule, p.p1)) {
+    if (clear_base_cell(G, p.b0) && well_inside(rule, p.p1)) {
         if (p.b1 == p.b0) {
-            if (G.IBASE(BASE_GROUPS, p.b0.j, p.b0.i) == 0) {
+            if (plain_base_cell(G, p.b0)) {
                 p.p1.store(&r.store.MPOS(POS_X, N));
                 T -= p.T;
                 return;
@@ -244,6 +243,7 @@ inline Outcome move_across_base_cells(Run& r, int& N, int C, SubStep& m, int cod
         }
     }
     pending.flush(r);
+    const int code = G.IBASE(BASE_CODE, p.b0.j, p.b0.i);
     SubStep m = sub_step_of(p, T);
     Outcome out = m.b1 == m.b0 ? move_in_base_cell(r, N, C, m, code) : move_across_base_cells(r, N, C, m, code);
     if (out == Outcome::moved) {
@@ -433,6 +433,9 @@ void sweep(Run& r, Move move) {
     const MoveRule rule = move_rule(r);
     PendingCrossings pending;
 #ifndef NDEBUG
+    for (int i = 1; i <= r.prob.NDIVX; ++i)
+        for (int j = 1; j <= r.prob.NDIVY; ++j)
+            assert(r.grid.base_kind(i, j) == base_kind_of(r.grid, i, j) && "the base kinds follow IBASE");
     for (int N = 1; N <= s.NMOL; ++N)
         assert(std::bit_cast<std::uint32_t>(s.MHALF(N)) ==
                    std::bit_cast<std::uint32_t>(r.grid.RCELL(HALF_INTERVAL, s.MIND(CELL, N))) &&

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 
 #include "core/store.hpp"
 #include "grid/find_cell.hpp"
@@ -114,12 +115,13 @@ inline Outcome leave_flow(Run& r, int& N, int C) {
     return Outcome::removed;
 }
 
+// A base cell that no surface element crosses (a positive level code).
+inline bool clear_base_cell(const Grid& G, BaseCell b) { return (G.base_kind(b.i, b.j) & KIND_CLEAR) != 0; }
+
 // A base cell that no surface element crosses and no surface region reaches
 // into (a positive level code, no groups): a sub-step within it meets nothing,
 // and its one cell is the base cell itself.
-inline bool plain_base_cell(const Grid& G, BaseCell b) {
-    return G.IBASE(BASE_CODE, b.j, b.i) >= 1 && G.IBASE(BASE_GROUPS, b.j, b.i) == 0;
-}
+inline bool plain_base_cell(const Grid& G, BaseCell b) { return (G.base_kind(b.i, b.j) & KIND_PLAIN) != 0; }
 
 // A sub-step from base cell b0, which no element crosses, into another base
 // cell b1 that no surface can reach either and whose cell is known without a
@@ -127,9 +129,9 @@ inline bool plain_base_cell(const Grid& G, BaseCell b) {
 // base cells of a diagonal step (no element crosses them). The end cell is then
 // b1's base cell.
 inline bool plain_crossing(const Grid& G, BaseCell b0, BaseCell b1) {
-    return plain_base_cell(G, b1) && G.IBASE(BASE_START, b1.j, b1.i) != -1 &&
-           (b0.i == b1.i || b0.j == b1.j ||
-            std::min(G.IBASE(BASE_CODE, b1.j, b0.i), G.IBASE(BASE_CODE, b0.j, b1.i)) >= 1);
+    constexpr std::uint8_t plain_open = KIND_PLAIN | KIND_OPEN;
+    return (G.base_kind(b1.i, b1.j) & plain_open) == plain_open &&
+           (b0.i == b1.i || b0.j == b1.j || (G.base_kind(b0.i, b1.j) & G.base_kind(b1.i, b0.j) & KIND_CLEAR) != 0);
 }
 
 // Calls test(element) for every surface element crossing the base cell of

@@ -14,6 +14,7 @@
 #include "core/numerics.hpp"
 #include "core/store.hpp"
 #include "core/run.hpp"
+#include "grid/find_cell.hpp"
 #include "motion/enter.hpp"
 #include "motion/move.hpp"
 
@@ -186,6 +187,7 @@ inline void hand_empty_grid(Run& r, float xmin, float xmax, float ymin, float ym
             G.RCELL(CELL_YMIN, e) = y0, G.RCELL(CELL_YMAX, e) = y0 + g.DYB;
             G.RCELL(AREA_RATIO, e) = 1.0f;
         }
+    set_base_kinds(r);
     r.store.KCELL.resize(3, G.NCELL);
     whole_side_entry(r);
 }

@@ -110,6 +110,7 @@ TEST(MoveAxi, FarFieldCrossingsOfBaseCells) {
         r.grid.ICELL(FLOW_CELL, 10) = 14;
         if (c.cut_i > 0) r.grid.IBASE(BASE_START, c.cut_j, c.cut_i) = -1;
         if (c.corner_i > 0) r.grid.IBASE(BASE_CODE, c.corner_j, c.corner_i) = 0;
+        vorta::set_base_kinds(r);
         int N = 1, C = r.store.MIND(CELL, 1);
         float T = 0.5e-3f;  // 0.1 m along x and y: into column 3 (and row 3)
         move_axi(r, N, C, T);

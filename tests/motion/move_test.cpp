@@ -241,6 +241,7 @@ TEST(MovePlane, FarFieldCrossingsOfBaseCells) {
         r.grid.ICELL(FLOW_CELL, 11) = 16;
         if (c.cut_i > 0) r.grid.IBASE(BASE_START, c.cut_j, c.cut_i) = -1;
         if (c.corner_i > 0) r.grid.IBASE(BASE_CODE, c.corner_j, c.corner_i) = 0;
+        vorta::set_base_kinds(r);
         const int N0 = put_molecule(r, 0.45f, 0.45f, c.u, c.v);  // base cell (2, 2)
         int N = N0, C = r.store.MIND(CELL, N);
         float T = 0.5e-3f;  // 0.1 m: into column 3 (and row 3)
@@ -277,6 +278,7 @@ TEST(MoveMoleculesDeathTest, EndlessSubstitutionStopsTheRun) {
     vorta::Run r = box({2, 2, 2, 2});
     for (int i = 1; i <= 4; ++i)
         for (int j = 1; j <= 4; ++j) r.grid.IBASE(BASE_CODE, j, i) = 0;  // no base cell the flow reaches
+    vorta::set_base_kinds(r);
     for (int C = 1; C <= r.grid.NCELL; ++C) r.grid.RCELL(HALF_INTERVAL, C) = 0.5e-3f;
     for (int n = 0; n < 40; ++n) put_molecule(r, 0.1f + 0.02f * static_cast<float>(n), 0.3f, 100.0f, 50.0f);
     r.clock.TFLOW = 1.0f;
