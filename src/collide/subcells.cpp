@@ -50,6 +50,9 @@ int make_subcells(Run& r, int C) {
     const F2 inverse(1.0f / (RCELL(CELL_XMAX, C) - x0), 1.0f / (RCELL(CELL_YMAX, C) - y0));
     const F2 fn(static_cast<float>(nsc)), one(1.0f);
     int offset = s.KCELL(OFFSET, C);
+    // The positions of the cell's molecules, scattered over the store, are all
+    // asked for first, so that they arrive together rather than one by one.
+    for (int m = 1; m <= n; ++m) __builtin_prefetch(&s.MPOS(POS_X, s.MREF(offset + m)));
     for (int k = 1; k <= nsub; ++k) s.ISCH(SUB_COUNT, k) = 0;
     for (int m = 1; m <= n; ++m) {
         int M = s.MREF(offset + m);
