@@ -254,9 +254,9 @@ inline Outcome move_across_base_cells(Run& r, int& N, int C, SubStep& m, int cod
     }
 }
 
-// Carries out the list updates left pending by the moves of molecule N alone,
-// in cell C: any left mean that its last sub-step was a plain crossing, whose
-// cell C then becomes.
+// Carries out the list updates still pending after molecule N was moved on its
+// own: a pending update can only be its last sub-step's, a plain crossing, and C
+// then becomes the cell it crossed into.
 inline void settle(Run& r, PendingCrossings& pending, int N, int& C) {
     if (pending.empty()) return;
     pending.flush(r);
