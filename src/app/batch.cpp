@@ -18,6 +18,7 @@
 #include "core/format.hpp"
 #include "core/kit.hpp"
 #include "core/options.hpp"
+#include "core/processor.hpp"
 #include "core/run.hpp"
 #include "grid/cells.hpp"
 #include "problem/setup.hpp"
@@ -351,6 +352,10 @@ int stop_run(vorta::Ensemble* ensemble, int status, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const std::string lacking = vorta::missing_processor_features(); !lacking.empty()) {
+        std::cerr << "vorta-batch: " << lacking << '\n';
+        return 1;
+    }
     BatchOptions opt;
     try {
         opt = parse_arguments(argc, argv);

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/processor.hpp"
 #include "problem/setup.hpp"
 #include "ui/controls.hpp"
 #include "ui/program.hpp"
@@ -63,6 +64,10 @@ long long whole_number(const std::string& v, const std::string& opt, long long l
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const std::string lacking = vorta::missing_processor_features(); !lacking.empty()) {
+        std::cerr << "vorta: " << lacking << '\n';
+        return 1;
+    }
     vorta::ui::ProgramOptions o;
     bool help = false, version = false;
     try {

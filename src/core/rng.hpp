@@ -1,6 +1,7 @@
 // The program's uniform random number generator.
 #pragma once
 
+#include <cmath>
 
 namespace vorta {
 
@@ -13,10 +14,12 @@ struct Rng {
     // Uniform in (0, 1): a zero draw is nudged to the smallest positive float so
     // that -ln(R) stays finite, and rounding to float never reaches 1.
     float next() {
-        // The product stays below 2^24, so removing its whole part through an
-        // integer conversion is exact and gives the same bits as fmod, far faster.
+        // The product stays below 2^24; removing its whole part is exact and
+        // gives the same bits as fmod, far faster. Each draw waits for the one
+        // before it, so that these few instructions set the pace of the
+        // collisions: on processors with SSE4.1 the truncation is one.
         const double y = x * 13967501.0;
-        x = y - static_cast<double>(static_cast<long long>(y));
+        x = y - std::trunc(y);
         float r = static_cast<float>(x);
         if (r <= 0.0f) r = 1.17549435e-38f;
         if (r >= 1.0f) r = 0.99999994f;
