@@ -16,8 +16,8 @@ struct Rng {
     float next() {
         // The product stays below 2^24; removing its whole part is exact and
         // gives the same bits as fmod, far faster. Each draw waits for the one
-        // before it, so that these few instructions set the pace of the
-        // collisions: on processors with SSE4.1 the truncation is one.
+        // before it: with SSE4.1 the truncation is one instruction, which
+        // halves the chain of the integer conversion and back.
         const double y = x * 13967501.0;
         x = y - std::trunc(y);
         float r = static_cast<float>(x);
