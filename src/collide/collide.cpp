@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 #include "collide/react.hpp"
 #include "collide/subcells.hpp"
@@ -70,16 +71,30 @@ struct PairData {
     float expo;   // omega - 0.5
     float omega;  // mean viscosity exponent
     float prot;   // rotational relaxation probability
+    const float* bounds;  // bounds of (base / c_r^2)^expo over the bands of c_r^2
 };
+
+// Index of the species pair (L, M) in the bound tables.
+inline int pair_index(const Gas& g, int L, int M) { return L + g.NSPEC * (M - 1); }
+
+// Base 2 k T_ref / m_r [m2/s2] and exponent omega - 0.5 of the power in the cross-section of the pair (L, M).
+struct VhsPower {
+    float base, expo;
+};
+inline VhsPower vhs_power(const Gas& g, int L, int M) {
+    return {BOLTZ2 * g.SPAIR(MEAN_TREF, L, M) / g.SPAIR(REDUCED_MASS, L, M), g.SPAIR(MEAN_VISC, L, M) - 0.5f};
+}
 
 inline PairData pair_data(const Gas& g, int Ls, int Ms) {
     PairData p;
     p.mr = g.SPAIR(REDUCED_MASS, Ls, Ms);
     p.scale = g.SPAIR(CROSS_SECTION, Ls, Ms) * g.SPAIR(INV_GAMMA, Ls, Ms);
-    p.base = BOLTZ2 * g.SPAIR(MEAN_TREF, Ls, Ms) / p.mr;
+    const VhsPower power = vhs_power(g, Ls, Ms);
+    p.base = power.base;
+    p.expo = power.expo;
     p.omega = g.SPAIR(MEAN_VISC, Ls, Ms);
-    p.expo = p.omega - 0.5f;
     p.prot = g.SPAIR(ROT_PROB, Ls, Ms);
+    p.bounds = &g.VHSBOUND(1, 1, pair_index(g, Ls, Ms));
     return p;
 }
 
@@ -267,12 +282,26 @@ inline PairData pair_species(const Run& r, bool reacting, const PairData& single
 
 // Variable hard sphere acceptance of a pair of relative speed cr [m/s]: it
 // collides with probability sigma*c_r over the largest value found in cell C so
-// far, which it raises when it exceeds it.
+// far, which it raises when it exceeds it. The bounds of the power over the band
+// of cr2 mostly settle it: when sigma*c_r cannot exceed the largest value and lies
+// wholly above or below the random fraction of it, the decision is the one the
+// power would give, and the power is computed only for the pairs left.
 inline bool accept(Run& r, int C, const PairData& p, float cr, float cr2) {
     float& maxsc = r.grid.RCELL(MAX_SIGMA_CR, C);
-    float sigc = p.scale * cr * std::pow(p.base / cr2, p.expo);
+    const float a = p.scale * cr;
+    const float u = random(r);
+    const std::uint32_t band = (std::bit_cast<std::uint32_t>(cr2) >> VHS_BAND_SHIFT) - VHS_BAND_FIRST;
+    if (band < VHS_BANDS) {
+        const float high = a * p.bounds[2 * band + 1];
+        const float level = u * maxsc;
+        if (high <= maxsc) {
+            if (high < level) return false;
+            if (a * p.bounds[2 * band] > level) return true;
+        }
+    }
+    float sigc = a * std::pow(p.base / cr2, p.expo);
     if (sigc > maxsc) maxsc = sigc;
-    return random(r) < sigc / maxsc;
+    return u < sigc / maxsc;
 }
 
 // Counts the collision of L and M (species Ls, Ms) in the run, the cell and the
@@ -429,8 +458,31 @@ void collide_cells(Run& r) {
 
 }  // namespace
 
+void update_vhs_bounds(Gas& g) {
+    const int pairs = g.NSPEC * g.NSPEC;
+    bool current = g.VHSKEY.extent(1) == pairs && g.VHSBOUND.extent(2) == pairs;
+    for (int L = 1; L <= g.NSPEC && current; ++L)
+        for (int M = 1; M <= g.NSPEC && current; ++M) {
+            const VhsPower power = vhs_power(g, L, M);
+            const int q = pair_index(g, L, M);
+            current = g.VHSKEY(1, q) == power.base && g.VHSKEY(2, q) == power.expo;
+        }
+    if (current) return;
+    g.VHSBOUND.resize(2, static_cast<int>(VHS_BANDS), pairs);
+    g.VHSKEY.resize(2, pairs);
+    for (int L = 1; L <= g.NSPEC; ++L)
+        for (int M = 1; M <= g.NSPEC; ++M) {
+            const VhsPower power = vhs_power(g, L, M);
+            const int q = pair_index(g, L, M);
+            vhs_power_bounds(power.base, power.expo, &g.VHSBOUND(1, 1, q));
+            g.VHSKEY(1, q) = power.base;
+            g.VHSKEY(2, q) = power.expo;
+        }
+}
+
 void collide(Run& r) {
     if (r.grid.NCELL < 1 || r.gas.NSPEC < 1) return;
+    update_vhs_bounds(r.gas);
     bool multi = r.store.NIND == 3;
     bool rot = r.store.NVEL == 4;
     if (multi) {
@@ -439,6 +491,30 @@ void collide(Run& r) {
     } else {
         if (rot) collide_cells<false, true>(r);
         else collide_cells<false, false>(r);
+    }
+}
+
+void vhs_power_bounds(float base, float expo, float* bounds) {
+    // The exact power is monotonic in c_r^2, so its values at the two ends of a
+    // band bound it over the band; the margin covers the rounding of the base
+    // over c_r^2, of the power function and of the products with the bounds.
+    const bool bounded = std::isfinite(base) && base > 0.0f && std::fabs(expo) <= VHS_BOUND_MAX_EXPONENT;
+    auto power_at_edge = [&](std::uint32_t k) {
+        const double cr2 = std::bit_cast<float>((VHS_BAND_FIRST + k) << VHS_BAND_SHIFT);
+        return std::pow(static_cast<double>(base) / cr2, static_cast<double>(expo));
+    };
+    for (std::uint32_t k = 0; k < VHS_BANDS; ++k) {
+        float low = 0.0f, high = std::numeric_limits<float>::infinity();
+        if (bounded) {
+            const double e0 = power_at_edge(k), e1 = power_at_edge(k + 1);
+            const double lo = std::min(e0, e1) * (1.0 - VHS_BOUND_MARGIN);
+            const double hi = std::max(e0, e1) * (1.0 + VHS_BOUND_MARGIN);
+            if (lo >= std::numeric_limits<float>::min() && lo <= std::numeric_limits<float>::max())
+                low = static_cast<float>(lo);
+            if (hi <= std::numeric_limits<float>::max()) high = static_cast<float>(hi);
+        }
+        bounds[2 * k] = low;
+        bounds[2 * k + 1] = high;
     }
 }
 

@@ -9,5 +9,13 @@ namespace vorta {
 void collide(Run& r);
 // Energy fraction x in [0, 1) with density proportional to x^a (1-x)^b.
 float lb_ratio(Run& r, float a, float b);
+// Lower and upper bounds of the power (base / c_r^2)^expo, computed in single
+// precision, for c_r^2 in each band (VHS_BANDS pairs of floats into `bounds`):
+// every such value within the single-precision normal range lies strictly between
+// them, by VHS_BOUND_MARGIN. A band without bounds gets 0 and infinity.
+void vhs_power_bounds(float base, float expo, float* bounds);
+// Builds the bounds of every species pair anew (VHSBOUND, VHSKEY) when the pair
+// data they were built from have changed, or they were never built.
+void update_vhs_bounds(Gas& g);
 
 }  // namespace vorta

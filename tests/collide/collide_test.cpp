@@ -2,7 +2,11 @@
 // collision, internal energy limits and the energy-fraction sampler.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
 
 #include "collide/box.hpp"
 #include "collide/collide.hpp"
@@ -304,6 +308,80 @@ TEST(Collide, MixturesCountEveryPairBothWays) {
     EXPECT_EQ(sum, 2.0 * r.sums.CNCOL(1));
     EXPECT_EQ(r.sums.CPAIR(1, 2), r.sums.CPAIR(2, 1));
     EXPECT_EQ(std::fmod(r.sums.CPAIR(1, 1), 2.0), 0.0);
+}
+
+// The bounds of the power (base / c_r^2)^expo over each band of c_r^2 hold every
+// value the acceptance computes in single precision, with room to spare for the
+// rounding of the products it compares, and are tight enough to decide most pairs.
+TEST(VhsPowerBounds, HoldThePowerOverEveryBand) {
+    struct Case {
+        float base, expo;
+    };
+    for (Case c : {Case{3.0e5f, 0.27f}, Case{1.0e4f, -0.25f}, Case{5.0e5f, 0.0f}, Case{2.0e5f, 0.5f},
+                   Case{1.0e6f, 1.5f}}) {
+        std::vector<float> bounds(2 * VHS_BANDS);
+        vhs_power_bounds(c.base, c.expo, bounds.data());
+        vorta::Run r;
+        int bounded = 0;
+        for (std::uint32_t k = 0; k < VHS_BANDS; ++k) {
+            const float low = bounds[2 * k], high = bounds[2 * k + 1];
+            if (low > 0.0f && std::isfinite(high)) {
+                ++bounded;
+                // Tight: the power changes by at most (17/16)^|expo| across a band.
+                ASSERT_LT(high / low, std::pow(17.0 / 16.0, std::fabs(c.expo)) * (1.0 + 1.0e-4)) << k;
+            }
+            const std::uint32_t first = (VHS_BAND_FIRST + k) << VHS_BAND_SHIFT, width = 1u << VHS_BAND_SHIFT;
+            for (int i = 0; i < 100; ++i) {
+                // The lower edge, the last float of the band, and points between.
+                const std::uint32_t offset = i == 0 ? 0 : i == 1 ? width - 1 : static_cast<std::uint32_t>(random(r) * width);
+                const float cr2 = std::bit_cast<float>(first + offset);
+                ASSERT_EQ((std::bit_cast<std::uint32_t>(cr2) >> VHS_BAND_SHIFT) - VHS_BAND_FIRST, k);
+                const float power = std::pow(c.base / cr2, c.expo);
+                ASSERT_GE(power, low * (1.0f + 0x1p-18f)) << "band " << k << " c_r^2 " << cr2;
+                ASSERT_LE(power, high * (1.0f - 0x1p-18f)) << "band " << k << " c_r^2 " << cr2;
+            }
+        }
+        EXPECT_EQ(bounded, static_cast<int>(VHS_BANDS)) << "base " << c.base << " exponent " << c.expo;
+    }
+    // Beyond the range they are given for, there are none: 0 and infinity.
+    std::vector<float> bounds(2 * VHS_BANDS);
+    vhs_power_bounds(3.0e5f, 5.0f, bounds.data());
+    EXPECT_EQ(bounds[0], 0.0f);
+    EXPECT_TRUE(std::isinf(bounds[1]));
+}
+
+// The bounds only spare the power: collisions with them are bit for bit those
+// that computing the power for every pair gives (bounds 0 and infinity).
+TEST(Collide, BoundsDecideEveryPairAsThePowerWould) {
+    for (int gas : {3, 1, 6}) {
+        vorta::Run with, without;
+        for (vorta::Run* r : {&with, &without}) {
+            test::BoxSpec b;
+            b.gas = gas;
+            b.nx = 4;
+            b.per_cell = 60;
+            test::make_box(*r, b);
+            test::set_step(*r, 2.0e-6f);
+            update_vhs_bounds(r->gas);
+        }
+        for (std::uint32_t k = 0; k < VHS_BANDS; ++k)
+            for (int q = 1; q <= without.gas.NSPEC * without.gas.NSPEC; ++q) {
+                without.gas.VHSBOUND(1, static_cast<int>(k) + 1, q) = 0.0f;
+                without.gas.VHSBOUND(2, static_cast<int>(k) + 1, q) = std::numeric_limits<float>::infinity();
+            }
+        for (int step = 0; step < 100; ++step)
+            for (vorta::Run* r : {&with, &without}) {
+                r->clock.TFLOW += r->clock.DTM;
+                collide(*r);
+            }
+        ASSERT_GT(with.clock.CCOLL, 500.0) << "gas " << gas;
+        EXPECT_EQ(with.clock.CCOLL, without.clock.CCOLL) << "gas " << gas;
+        for (int C = 1; C <= 4; ++C)
+            EXPECT_EQ(with.grid.RCELL(MAX_SIGMA_CR, C), without.grid.RCELL(MAX_SIGMA_CR, C)) << "gas " << gas;
+        for (int N = 1; N <= with.store.NMOL; ++N)
+            for (int k = 1; k <= with.store.NVEL; ++k)
+                ASSERT_EQ(with.store.MVEL(k, N), without.store.MVEL(k, N)) << "gas " << gas << " molecule " << N;
+    }
 }
 
 // The sampler's distribution x^a (1-x)^b is the Beta(a+1, b+1) distribution.
