@@ -460,20 +460,16 @@ void collide_cells(Run& r) {
 
 void update_vhs_bounds(Gas& g) {
     const int pairs = g.NSPEC * g.NSPEC;
-    bool current = g.VHSKEY.extent(1) == pairs && g.VHSBOUND.extent(2) == pairs;
-    for (int L = 1; L <= g.NSPEC && current; ++L)
-        for (int M = 1; M <= g.NSPEC && current; ++M) {
-            const VhsPower power = vhs_power(g, L, M);
-            const int q = pair_index(g, L, M);
-            current = g.VHSKEY(1, q) == power.base && g.VHSKEY(2, q) == power.expo;
-        }
-    if (current) return;
-    g.VHSBOUND.resize(2, static_cast<int>(VHS_BANDS), pairs);
-    g.VHSKEY.resize(2, pairs);
+    if (g.VHSKEY.extent(1) != pairs || g.VHSBOUND.extent(2) != pairs) {
+        g.VHSBOUND.resize(2, static_cast<int>(VHS_BANDS), pairs);
+        g.VHSKEY.resize(2, pairs);
+        g.VHSKEY.fill(std::numeric_limits<float>::quiet_NaN());  // matches no pair: every pair is built
+    }
     for (int L = 1; L <= g.NSPEC; ++L)
         for (int M = 1; M <= g.NSPEC; ++M) {
             const VhsPower power = vhs_power(g, L, M);
             const int q = pair_index(g, L, M);
+            if (g.VHSKEY(1, q) == power.base && g.VHSKEY(2, q) == power.expo) continue;
             vhs_power_bounds(power.base, power.expo, &g.VHSBOUND(1, 1, q));
             g.VHSKEY(1, q) = power.base;
             g.VHSKEY(2, q) = power.expo;

@@ -14,8 +14,8 @@ float lb_ratio(Run& r, float a, float b);
 // every such value within the single-precision normal range lies strictly between
 // them, by VHS_BOUND_MARGIN. A band without bounds gets 0 and infinity.
 void vhs_power_bounds(float base, float expo, float* bounds);
-// Builds the bounds of every species pair anew (VHSBOUND, VHSKEY) when the pair
-// data they were built from have changed, or they were never built.
+// Builds the bounds (VHSBOUND, VHSKEY) of every species pair whose pair data
+// have changed since its bounds were built, or that has none yet.
 void update_vhs_bounds(Gas& g);
 
 }  // namespace vorta
