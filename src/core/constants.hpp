@@ -48,6 +48,20 @@ constexpr int WEDGE_ANGLE_STEPS = 1000;
 // The layer lookup table resolves the fraction of the depth in steps of
 // 1/LAYER_STEPS: the layer boundaries are rounded to a small fraction of a layer.
 constexpr int LAYER_STEPS = 1000;
+// The cell of a point in a base cell that surface regions reach is first read
+// from a raster of LOCATION_RASTER x LOCATION_RASTER squares over the base cell,
+// where a square holds one cell throughout; the regions are searched only in the
+// squares where the cell may change.
+constexpr int LOCATION_RASTER = 8;
+// A raster entry whose square holds more than one cell (or may).
+constexpr int CELL_VARIES = -2;
+// A square is judged with its sides moved out by LOCATION_SQUARE_MARGIN of its
+// width, and every line value and depth widened by LOCATION_ROUNDING of the
+// magnitudes it is computed from: far more than the round-off of the single
+// precision location, so that a square judged to hold one cell does so for
+// every point that the raster places in it.
+constexpr double LOCATION_SQUARE_MARGIN = 0.01;
+constexpr double LOCATION_ROUNDING = 1.0e-5;
 // A point up to DEPTH_SLACK of the depth behind the element line, or beyond
 // the full depth, still belongs to the region: round-off of the line value.
 constexpr float DEPTH_SLACK = 1.0e-5f;

@@ -293,6 +293,18 @@ struct Grid {
     // sub-step, where a base cell's IBASE record would be a cache line of its
     // own. Derived from IBASE (set_base_kinds), not kept in restart files.
     Table<std::uint8_t, 2> base_kind;
+    // The cells of the base cells that surface regions reach, on a raster of
+    // LOCATION_RASTER x LOCATION_RASTER squares in each: location_start(i, j) is
+    // the first entry of base cell (i, j) in location_raster (-1: a base cell
+    // that no region reaches), and an entry is the cell of every point of its
+    // square, or CELL_VARIES where the cell may change within it. The raster
+    // starts at location_origin (XMIN, YMIN) with location_scale squares per
+    // metre along x and y. Derived from the regions and the layer tables
+    // (set_location_raster), not kept in restart files.
+    Table<int, 2> location_start;
+    Table<int, 1> location_raster;
+    float location_origin[2] = {0.0f, 0.0f};
+    float location_scale[2] = {0.0f, 0.0f};
 };
 
 // Rows of the molecule tables (and of the delay buffer's) and of the cell list.

@@ -2,7 +2,9 @@
 // region holds it, and the layer of that group at the point's depth.
 #include "grid/find_cell.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/constants.hpp"
 
@@ -58,9 +60,13 @@ void set_base_kinds(Run& r) {
     G.base_kind.resize(ndivx, ndivy);
     for (int j = 1; j <= ndivy; ++j)
         for (int i = 1; i <= ndivx; ++i) G.base_kind(i, j) = base_kind_of(G, i, j);
+    set_location_raster(r);
 }
 
-int find_cell_ij(const Run& r, float x, float y, int j, int i) {
+namespace {
+
+// The cell of (x, y) in base cell (i, j) from the surface regions that reach it.
+int search_regions(const Run& r, float x, float y, int j, int i) {
     const Grid& G = r.grid;
     const auto& R = G.regions;
     const int nsel = r.geom.NSEL;
@@ -101,6 +107,166 @@ int find_cell_ij(const Run& r, float x, float y, int j, int i) {
     int m = static_cast<int>(static_cast<float>(LAYER_STEPS) * best);
     m = m < 1 ? 1 : (m > LAYER_STEPS ? LAYER_STEPS : m);
     return G.IPC(chosen) + G.LAYIX(m, group_surface(r.geom, chosen));
+}
+
+// Range [lo, hi] of a value over a square, widened by its round-off.
+struct Span {
+    double lo, hi;
+};
+
+// What the search makes of a test over a whole square: true or false at every
+// point, or either.
+enum class Over { always, never, either };
+
+// The test value > bound over the span.
+inline Over above(Span v, double bound) {
+    if (v.lo > bound) return Over::always;
+    if (v.hi <= bound) return Over::never;
+    return Over::either;
+}
+
+// A square [x0, x1] x [y0, y1] of a base cell [m].
+struct Square {
+    double x0, x1, y0, y1;
+    double reach() const { return std::max(std::fabs(x0), std::fabs(x1)) + std::max(std::fabs(y0), std::fabs(y1)); }
+};
+
+// Value of the line in rows row .. row + 2 of group k's record over the square.
+Span line_span(const Table<float, 2, 10>& t, int row, int k, const Square& q) {
+    const double a = t(row, k), b = t(row + 1, k), c = t(row + 2, k);
+    const double ax0 = a * q.x0, ax1 = a * q.x1, by0 = b * q.y0, by1 = b * q.y1;
+    const double lo = std::min(ax0, ax1) + std::min(by0, by1) + c, hi = std::max(ax0, ax1) + std::max(by0, by1) + c;
+    const double e = LOCATION_ROUNDING * (std::fabs(a) * std::max(std::fabs(q.x0), std::fabs(q.x1)) +
+                                          std::fabs(b) * std::max(std::fabs(q.y0), std::fabs(q.y1)) + std::fabs(c));
+    return {lo - e, hi + e};
+}
+
+// Depth of group k (as a fraction of its depth scale) over the square.
+Span depth_span(const Run& r, int k, const Square& q) {
+    const auto& R = r.grid.regions;
+    const double per = R(REGION_PER_DEPTH, k);
+    if (k <= r.geom.NSEL) {
+        const Span v = line_span(R, REGION_DEPTH_LINE, k, q);
+        const double lo = std::min(v.lo * per, v.hi * per), hi = std::max(v.lo * per, v.hi * per);
+        const double e = LOCATION_ROUNDING * std::max(std::fabs(lo), std::fabs(hi));
+        return {lo - e, hi + e};
+    }
+    // Distance from the corner of a wedge: nearest and farthest points of the square.
+    const double px = R(REGION_DEPTH_LINE, k), py = R(REGION_DEPTH_LINE + 1, k);
+    const double nx = std::clamp(px, q.x0, q.x1) - px, ny = std::clamp(py, q.y0, q.y1) - py;
+    const double fx = std::max(std::fabs(q.x0 - px), std::fabs(q.x1 - px));
+    const double fy = std::max(std::fabs(q.y0 - py), std::fabs(q.y1 - py));
+    const double near = std::sqrt(nx * nx + ny * ny) * per, far = std::sqrt(fx * fx + fy * fy) * per;
+    const double lo = std::min(near, far), hi = std::max(near, far);
+    const double e = LOCATION_ROUNDING * (std::fabs(far) + (q.reach() + std::fabs(px) + std::fabs(py)) * std::fabs(per));
+    return {lo - e, hi + e};
+}
+
+// The cell that search_regions finds for every point of the square in base
+// cell (i, j), or CELL_VARIES when that cell may change within the square. It
+// follows the search: the groups whose regions hold the point, the one of the
+// least depth among them (the last one on ties) when that depth is within the
+// region, and its layer at that depth.
+int square_cell(const Run& r, int i, int j, const Square& q) {
+    const Grid& G = r.grid;
+    const auto& R = G.regions;
+    const double outside = -static_cast<double>(r.geom.GTOL);
+    const double slack = static_cast<double>(DEPTH_SLACK);
+    const int start = G.IBASE(BASE_START, j, i), ngroups = G.IBASE(BASE_GROUPS, j, i);
+    // The groups that hold every point, and among them the one shallower than all
+    // the others throughout, if there is one.
+    std::vector<Span> held;
+    std::size_t least = 0;
+    int winner = 0;
+    for (int n = start + 1; n <= start + ngroups; ++n) {
+        const int k = G.INDIV(n);
+        Over in = above(line_span(R, REGION_START_SIDE, k, q), outside);
+        const Over in_end = above(line_span(R, REGION_END_SIDE, k, q), outside);
+        if (in == Over::never || in_end == Over::never) continue;
+        if (in_end == Over::either) in = Over::either;
+        const Span d = depth_span(r, k, q);
+        if (k <= r.geom.NSEL) {
+            const Over front = above(d, -slack);
+            if (front == Over::never) continue;
+            if (front == Over::either) in = Over::either;
+        }
+        if (in == Over::either) return CELL_VARIES;
+        if (winner == 0 || d.hi < held[least].lo) {
+            winner = k;
+            least = held.size();
+        }
+        held.push_back(d);
+    }
+    for (std::size_t h = 0; h < held.size(); ++h)
+        if (winner != 0 && h != least && !(held[least].hi < held[h].lo)) return CELL_VARIES;
+    const double first = static_cast<double>(1.0f + DEPTH_SLACK);  // the search's starting depth
+    if (winner == 0 || held[least].lo > first) return G.IBASE(BASE_CODE, j, i) < 1 ? -1 : base_cell_number(r, i, j);
+    const Span d = held[least];
+    if (d.hi > first) return CELL_VARIES;
+    // The layer steps the depth can fall in (the step's product rounded as well);
+    // one layer must hold them all.
+    const double e = LOCATION_ROUNDING * LAYER_STEPS * (1.0 + std::max(std::fabs(d.lo), std::fabs(d.hi)));
+    auto step = [](double t) { return std::clamp(static_cast<int>(t), 1, LAYER_STEPS); };
+    const int m0 = step(LAYER_STEPS * d.lo - e), m1 = step(LAYER_STEPS * d.hi + e);
+    const int surface = group_surface(r.geom, winner);
+    for (int m = m0 + 1; m <= m1; ++m)
+        if (G.LAYIX(m, surface) != G.LAYIX(m0, surface)) return CELL_VARIES;
+    return G.IPC(winner) + G.LAYIX(m0, surface);
+}
+
+}  // namespace
+
+void set_location_raster(Run& r) {
+    const Problem& p = r.prob;
+    const Geometry& g = r.geom;
+    Grid& G = r.grid;
+    constexpr int R = LOCATION_RASTER;
+    G.location_origin[0] = p.XMIN;
+    G.location_origin[1] = p.YMIN;
+    G.location_scale[0] = static_cast<float>(p.NDIVX * R) / g.XLEN;
+    G.location_scale[1] = static_cast<float>(p.NDIVY * R) / g.YLEN;
+    G.location_start.resize(p.NDIVX, p.NDIVY);
+    int rasters = 0;
+    for (int j = 1; j <= p.NDIVY; ++j)
+        for (int i = 1; i <= p.NDIVX; ++i) {
+            const bool reached = G.IBASE(BASE_GROUPS, j, i) > 0 && G.IBASE(BASE_START, j, i) != -1;
+            G.location_start(i, j) = reached ? 1 + R * R * rasters++ : -1;
+        }
+    G.location_raster.resize(std::max(1, R * R * rasters));
+    // A square reaches LOCATION_SQUARE_MARGIN of its width beyond its sides, in
+    // the single precision scale that the location reads.
+    const double sx = G.location_scale[0], sy = G.location_scale[1];
+    for (int j = 1; j <= p.NDIVY; ++j)
+        for (int i = 1; i <= p.NDIVX; ++i) {
+            const int at = G.location_start(i, j);
+            if (at < 0) continue;
+            for (int b = 0; b < R; ++b)
+                for (int a = 0; a < R; ++a) {
+                    const double u = (i - 1) * R + a, v = (j - 1) * R + b;
+                    const Square q{p.XMIN + (u - LOCATION_SQUARE_MARGIN) / sx, p.XMIN + (u + 1 + LOCATION_SQUARE_MARGIN) / sx,
+                                   p.YMIN + (v - LOCATION_SQUARE_MARGIN) / sy, p.YMIN + (v + 1 + LOCATION_SQUARE_MARGIN) / sy};
+                    G.location_raster(at + b * R + a) = square_cell(r, i, j, q);
+                }
+        }
+}
+
+int find_cell_ij(const Run& r, float x, float y, int j, int i) {
+    const Grid& G = r.grid;
+    const int at = G.location_start(i, j);
+    if (at < 0) return search_regions(r, x, y, j, i);
+    // The square of the raster: a point outside the base cell's raster (on the
+    // far side of a grid line by the tolerance) is searched for.
+    constexpr int R = LOCATION_RASTER;
+    const F2 at_scale = (F2(x, y) - F2::load(G.location_origin)) * F2::load(G.location_scale);
+    int a, b;
+    at_scale.truncate(a, b);
+    a -= (i - 1) * R;
+    b -= (j - 1) * R;
+    if (greater(F2(0.0f), at_scale) == 0 && static_cast<unsigned>(a) < R && static_cast<unsigned>(b) < R) {
+        const int cell = G.location_raster(at + b * R + a);
+        if (cell != CELL_VARIES) return cell;
+    }
+    return search_regions(r, x, y, j, i);
 }
 
 }  // namespace vorta

@@ -28,8 +28,14 @@ inline std::uint8_t base_kind_of(const Grid& G, int i, int j) {
     if (G.IBASE(BASE_START, j, i) != -1) kind |= KIND_OPEN;
     return kind;
 }
-// The KIND_ bits of every base cell (Grid::base_kind).
+// The KIND_ bits of every base cell (Grid::base_kind), and the raster of the
+// cells of those that surface regions reach (set_location_raster): after the
+// level codes or the group lists have changed.
 void set_base_kinds(Run& r);
+
+// The raster of the cells of the base cells that surface regions reach
+// (Grid::location_raster), from the regions, the level codes and the layer tables.
+void set_location_raster(Run& r);
 
 // Geometric cell of the point (x, y): a base cell, a layer cell, or -1 when the
 // point lies in no cell (inside a body or where the flow cannot reach).

@@ -4,11 +4,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <random>
+#include <vector>
 
+#include "core/constants.hpp"
 #include "grid/cells.hpp"
 #include "grid/find_cell.hpp"
 #include "grid/grid_fixtures.hpp"
 #include "support/alloc_guard.hpp"
+#include "support/fixtures.hpp"
 
 namespace vorta {
 namespace {
@@ -111,6 +115,66 @@ TEST(FindCell, SmallestFractionOfTheDepthWinsWhereRegionsOverlap) {
     EXPECT_EQ(find_cell(r, 1.3f, 0.8f), b + 3);   // equally far from both walls: 2/3 of A's depth, 0.53 of B's
     EXPECT_EQ(find_cell(r, 1.3f, 0.65f), b + 1);
     EXPECT_EQ(find_cell(r, 1.3f, 0.74f), b + 2);  // 0.14/0.38 = 0.37 of B's depth, 0.87 of A's
+}
+
+// The raster answers as the search of the regions does, on the grids of the
+// demonstrations (strips and wedges, plane and axially symmetric): points all
+// over each base cell that regions reach and just beyond it, and points on
+// either side of every side and corner of the raster's squares, where the
+// rounding of the square's number matters.
+TEST(FindCell, RasterAnswersAsTheSearchOnTheDemonstrationGrids) {
+    for (int k = 1; k <= 5; ++k) {
+        vorta::Run r;
+        RecordingKit kit;
+        r.kit = &kit;
+        test::set_up_demo_grid(r, k);
+        Grid& G = r.grid;
+        const Problem& p = r.prob;
+        const Geometry& g = r.geom;
+        constexpr int R = LOCATION_RASTER;
+        struct Point {
+            float x, y;
+            int i, j, cell;
+        };
+        std::vector<Point> points;
+        std::mt19937 gen(static_cast<unsigned>(k));
+        std::uniform_real_distribution<float> spread(-0.02f, 1.02f);
+        int squares = 0, resolved = 0;
+        for (int j = 1; j <= p.NDIVY; ++j)
+            for (int i = 1; i <= p.NDIVX; ++i) {
+                const int at = G.location_start(i, j);
+                if (at < 0) continue;
+                for (int q = 0; q < R * R; ++q) {
+                    ++squares;
+                    if (G.location_raster(at + q) != CELL_VARIES) ++resolved;
+                }
+                const float x0 = p.XMIN + static_cast<float>(i - 1) * g.DXB;
+                const float y0 = p.YMIN + static_cast<float>(j - 1) * g.DYB;
+                for (int n = 0; n < 200; ++n)
+                    points.push_back({x0 + spread(gen) * g.DXB, y0 + spread(gen) * g.DYB, i, j, 0});
+                for (int a = 0; a <= R; ++a)
+                    for (int b = 0; b <= R; ++b) {
+                        const float x = x0 + g.DXB * static_cast<float>(a) / R;
+                        const float y = y0 + g.DYB * static_cast<float>(b) / R;
+                        for (const float dx : {std::nextafter(x, -1e30f), x, std::nextafter(x, 1e30f)})
+                            for (const float dy : {std::nextafter(y, -1e30f), y, std::nextafter(y, 1e30f)})
+                                points.push_back({dx, dy, i, j, 0});
+                    }
+            }
+        for (Point& q : points) q.cell = find_cell_ij(r, q.x, q.y, q.j, q.i);
+        // Without the raster every point is searched for.
+        for (int j = 1; j <= p.NDIVY; ++j)
+            for (int i = 1; i <= p.NDIVX; ++i) G.location_start(i, j) = -1;
+        int differ = 0;
+        for (const Point& q : points)
+            if (find_cell_ij(r, q.x, q.y, q.j, q.i) != q.cell && ++differ <= 5)
+                ADD_FAILURE() << "demo " << k << ": the raster puts (" << q.x << ", " << q.y << ") of base cell ("
+                              << q.i << ", " << q.j << ") in cell " << q.cell << ", the search in "
+                              << find_cell_ij(r, q.x, q.y, q.j, q.i);
+        EXPECT_EQ(differ, 0) << "demo " << k << ", of " << points.size() << " points";
+        // The raster must settle most squares, or it only adds a step.
+        EXPECT_GT(resolved, squares / 2) << "demo " << k;
+    }
 }
 
 TEST_F(SquareBody, LocationAllocatesNothing) {
