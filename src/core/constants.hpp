@@ -53,7 +53,13 @@ constexpr int LAYER_STEPS = 1000;
 // where a square holds one cell throughout; the regions are searched only in the
 // squares where the cell may change.
 constexpr int LOCATION_RASTER = 8;
-// A raster entry whose square holds more than one cell (or may).
+// Each square of a base cell's raster is a byte, the number of its cell in a
+// list of the base cell's cells that follows them: the LOCATION_RASTER^2
+// squares fill LOCATION_SQUARE_WORDS ints, one cache line.
+constexpr int LOCATION_SQUARE_WORDS = LOCATION_RASTER * LOCATION_RASTER / 4;
+static_assert(LOCATION_RASTER * LOCATION_RASTER % 4 == 0 && LOCATION_RASTER * LOCATION_RASTER < 256,
+              "the squares of a raster fill whole ints, and a byte numbers their cells");
+// The cell of a square of the raster that holds more than one cell (or may).
 constexpr int CELL_VARIES = -2;
 // A square is judged with its sides moved out by LOCATION_SQUARE_MARGIN of its
 // width, and every line value and depth widened by LOCATION_ROUNDING of the

@@ -295,9 +295,10 @@ struct Grid {
     Table<std::uint8_t, 2> base_kind;
     // The cells of the base cells that surface regions reach, on a raster of
     // LOCATION_RASTER x LOCATION_RASTER squares in each: location_start(i, j) is
-    // the first entry of base cell (i, j) in location_raster (-1: a base cell
-    // that no region reaches), and an entry is the cell of every point of its
-    // square, or CELL_VARIES where the cell may change within it. The raster
+    // the first entry of base cell (i, j)'s block in location_raster (-1: a base
+    // cell that no region reaches). A block holds the squares, a byte each, and
+    // then the list of the cells they hold (raster_cell reads it): a square holds
+    // one cell throughout, or the cell may change within it. The raster
     // starts at location_origin (XMIN, YMIN) with location_scale squares per
     // metre along x and y. Derived from the regions and the layer tables
     // (set_location_raster), not kept in restart files.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "core/constants.hpp"
@@ -226,28 +227,37 @@ void set_location_raster(Run& r) {
     G.location_scale[0] = static_cast<float>(p.NDIVX * R) / g.XLEN;
     G.location_scale[1] = static_cast<float>(p.NDIVY * R) / g.YLEN;
     G.location_start.resize(p.NDIVX, p.NDIVY);
-    int rasters = 0;
-    for (int j = 1; j <= p.NDIVY; ++j)
-        for (int i = 1; i <= p.NDIVX; ++i) {
-            const bool reached = G.IBASE(BASE_GROUPS, j, i) > 0 && G.IBASE(BASE_START, j, i) != -1;
-            G.location_start(i, j) = reached ? 1 + R * R * rasters++ : -1;
-        }
-    G.location_raster.resize(std::max(1, R * R * rasters));
     // A square reaches LOCATION_SQUARE_MARGIN of its width beyond its sides, in
     // the single precision scale that the location reads.
     const double sx = G.location_scale[0], sy = G.location_scale[1];
+    std::vector<int> raster, cells;
     for (int j = 1; j <= p.NDIVY; ++j)
         for (int i = 1; i <= p.NDIVX; ++i) {
-            const int at = G.location_start(i, j);
-            if (at < 0) continue;
+            const bool reached = G.IBASE(BASE_GROUPS, j, i) > 0 && G.IBASE(BASE_START, j, i) != -1;
+            G.location_start(i, j) = reached ? 1 + static_cast<int>(raster.size()) : -1;
+            if (!reached) continue;
+            // The base cell's block: the squares' numbers in its list of cells (0:
+            // the cell varies), then that list.
+            unsigned char squares[R * R];
+            cells.clear();
             for (int b = 0; b < R; ++b)
                 for (int a = 0; a < R; ++a) {
                     const double u = (i - 1) * R + a, v = (j - 1) * R + b;
                     const Square q{p.XMIN + (u - LOCATION_SQUARE_MARGIN) / sx, p.XMIN + (u + 1 + LOCATION_SQUARE_MARGIN) / sx,
                                    p.YMIN + (v - LOCATION_SQUARE_MARGIN) / sy, p.YMIN + (v + 1 + LOCATION_SQUARE_MARGIN) / sy};
-                    G.location_raster(at + b * R + a) = square_cell(r, i, j, q);
+                    const int cell = square_cell(r, i, j, q);
+                    auto known = std::find(cells.begin(), cells.end(), cell);
+                    if (cell != CELL_VARIES && known == cells.end()) known = cells.insert(cells.end(), cell);
+                    squares[b * R + a] =
+                        cell == CELL_VARIES ? 0 : static_cast<unsigned char>(known - cells.begin() + 1);
                 }
+            const std::size_t block = raster.size();
+            raster.resize(block + LOCATION_SQUARE_WORDS);
+            std::memcpy(&raster[block], squares, sizeof squares);
+            raster.insert(raster.end(), cells.begin(), cells.end());
         }
+    G.location_raster.resize(std::max<int>(1, static_cast<int>(raster.size())));
+    std::copy(raster.begin(), raster.end(), &G.location_raster(1));
 }
 
 int find_cell_ij(const Run& r, float x, float y, int j, int i) {
@@ -263,7 +273,7 @@ int find_cell_ij(const Run& r, float x, float y, int j, int i) {
     a -= (i - 1) * R;
     b -= (j - 1) * R;
     if (greater(F2(0.0f), at_scale) == 0 && static_cast<unsigned>(a) < R && static_cast<unsigned>(b) < R) {
-        const int cell = G.location_raster(at + b * R + a);
+        const int cell = raster_cell(G, at, b * R + a);
         if (cell != CELL_VARIES) return cell;
     }
     return search_regions(r, x, y, j, i);

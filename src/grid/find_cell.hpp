@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/constants.hpp"
 #include "core/numerics.hpp"
 #include "core/run.hpp"
 
@@ -36,6 +37,14 @@ void set_base_kinds(Run& r);
 // The raster of the cells of the base cells that surface regions reach
 // (Grid::location_raster), from the regions, the level codes and the layer tables.
 void set_location_raster(Run& r);
+
+// The cell that the raster of a base cell, starting at entry `at` of
+// Grid::location_raster, holds for its square q (0 .. LOCATION_RASTER^2 - 1):
+// CELL_VARIES where the cell may change within the square.
+inline int raster_cell(const Grid& G, int at, int q) {
+    const int n = reinterpret_cast<const unsigned char*>(&G.location_raster(at))[q];
+    return n == 0 ? CELL_VARIES : G.location_raster(at + LOCATION_SQUARE_WORDS + n - 1);
+}
 
 // Geometric cell of the point (x, y): a base cell, a layer cell, or -1 when the
 // point lies in no cell (inside a body or where the flow cannot reach).

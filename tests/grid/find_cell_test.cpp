@@ -146,7 +146,7 @@ TEST(FindCell, RasterAnswersAsTheSearchOnTheDemonstrationGrids) {
                 if (at < 0) continue;
                 for (int q = 0; q < R * R; ++q) {
                     ++squares;
-                    if (G.location_raster(at + q) != CELL_VARIES) ++resolved;
+                    if (raster_cell(G, at, q) != CELL_VARIES) ++resolved;
                 }
                 const float x0 = p.XMIN + static_cast<float>(i - 1) * g.DXB;
                 const float y0 = p.YMIN + static_cast<float>(j - 1) * g.DYB;
