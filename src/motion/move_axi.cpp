@@ -211,8 +211,11 @@ inline bool on_cone(const Geometry& g, int s, double f, double x0, double dx) {
 }  // namespace
 
 float radial_weight_factor(const Run& r, float radius) {
-    if (r.prob.IRWF != 1 || radius <= r.prob.RWREF) return 1.0f;
-    return radius / r.prob.RWREF;
+    if (r.prob.IRWF != 1) return 1.0f;
+    // Within RWREF the quotient is at most 1 and the weight is 1: the larger of
+    // the two, rather than a branch on the radius that goes either way from one
+    // molecule to the next.
+    return std::max(1.0f, radius / r.prob.RWREF);
 }
 
 float side_check_axi(const Run& r, float x1, float dx, float r1, float r0, float v, float w, float T, int& side) {
@@ -286,11 +289,13 @@ namespace {
 // fraction. The usual outcome, the molecule alone, costs a draw and no call.
 [[gnu::always_inline]] inline bool keep_weighted(Run& r, int& N, int C, float W0, float W1) {
     float q = W0 / W1;
-    int n = 0;
-    while (q > 1.0f) {
-        ++n;
-        q -= 1.0f;
-    }
+    // The whole part without a loop: whether the molecule moved inward (q > 1)
+    // goes either way from one molecule to the next, and a loop on it was
+    // mispredicted about as often. A whole q then leaves the fraction 0 instead
+    // of 1, which gives the same count. (q - whole is exact.)
+    const float whole = std::trunc(q);
+    int n = static_cast<int>(whole);
+    q -= whole;
     if (random(r) < q) ++n;
     if (n == 0) {
         remove_molecule(r, N, C);
