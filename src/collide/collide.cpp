@@ -42,8 +42,8 @@ inline bool no_partner(const Store& st, int L, int M) {
 // Partner of molecule L, alone in sub-cell s, from the first occupied sub-cell of
 // a ring around s that offers one, visited cyclically from a random start; L
 // when none does.
-template <int RING>
-int ring_partner(Run& r, int s, int L, const int (&dx)[RING + 1], const int (&dy)[RING + 1]) {
+template <int RING, class Subcells>
+int ring_partner(Run& r, const Subcells& sub, int s, int L, const int (&dx)[RING + 1], const int (&dy)[RING + 1]) {
     const Store& st = r.store;
     int nsc = st.NSC;
     int M = L;
@@ -54,11 +54,10 @@ int ring_partner(Run& r, int s, int L, const int (&dx)[RING + 1], const int (&dy
         int col = st.ISUBRC(SUB_COLUMN, s) + dx[i];
         int row = st.ISUBRC(SUB_ROW, s) + dy[i];
         if (col < 1 || col > nsc || row < 1 || row > nsc) continue;
-        int t = (row - 1) * nsc + col;
-        int cnt = st.ISCH(SUB_COUNT, t);
+        const auto g = sub.group((row - 1) * nsc + col);
+        const int cnt = sub.count(g);
         if (cnt <= 0) continue;
-        int q = cnt == 1 ? st.ISCH(SUB_START, t) : random_index(r, cnt) + st.ISCH(SUB_START, t);
-        M = st.IPS(MOLECULE, st.IPS(SORTED_SLOT, q + 1));
+        M = sub.molecule(g, cnt == 1 ? 0 : random_index(r, cnt));
     }
     return M;
 }
@@ -228,12 +227,29 @@ inline bool first_molecule(Run& r, const CellPairs& cp, bool reacting, int& k, i
 
 // Partner of molecule L, alone in sub-cell s (or only with copies of it): from
 // the nearest ring of sub-cells around it that offers one, else from the whole cell.
-int lone_partner(Run& r, const CellPairs& cp, int s, int L) {
+template <class Subcells>
+int lone_partner(Run& r, const CellPairs& cp, const Subcells& sub, int s, int L) {
     const Store& st = r.store;
-    int M = ring_partner<8>(r, s, L, DX8, DY8);
-    if (no_partner(st, L, M)) M = ring_partner<16>(r, s, L, DX16, DY16);
+    int M = ring_partner<8>(r, sub, s, L, DX8, DY8);
+    if (no_partner(st, L, M)) M = ring_partner<16>(r, sub, s, L, DX16, DY16);
     for (int t = 0; t < CELL_PARTNER_DRAWS && no_partner(st, L, M); ++t)
         M = st.MREF(random_index(r, cp.count) + cp.off + 1);
+    return M;
+}
+
+// Partner of molecule L in slot m of the cell from its sub-cells: another
+// molecule of its sub-cell, else of the nearest occupied ring around it, else
+// of the whole cell.
+template <class Subcells>
+[[gnu::always_inline]] inline int subcell_partner(Run& r, const CellPairs& cp, const Subcells& sub, int m, int L) {
+    const Store& st = r.store;
+    const int s = sub.subcell_of_slot(m);
+    const auto g = sub.group(s);
+    const int cs = sub.count(g);
+    if (cs < 2) return lone_partner(r, cp, sub, s, L);
+    int M = L;
+    for (int t = 0; t < SUBCELL_PARTNER_DRAWS && M == L; ++t) M = sub.molecule(g, random_index(r, cs));
+    if (M != L && no_partner(st, L, M)) return lone_partner(r, cp, sub, s, L);  // a copy of L
     return M;
 }
 
@@ -242,19 +258,14 @@ int lone_partner(Run& r, const CellPairs& cp, int s, int L) {
 // inline: the compiler would otherwise call it for every selection.
 [[gnu::always_inline]] inline int partner(Run& r, const CellPairs& cp, int k, int L) {
     const Store& st = r.store;
-    int M = L;
     if (cp.nsc <= 1) {
+        int M = L;
         for (int t = 0; t < CELL_PARTNER_DRAWS && no_partner(st, L, M); ++t)
             M = st.MREF(random_index(r, cp.count) + cp.off + 1);
         return M;
     }
-    int s = st.IPS(SUBCELL, k - cp.off);
-    int cs = st.ISCH(SUB_COUNT, s);
-    if (cs < 2) return lone_partner(r, cp, s, L);
-    for (int t = 0; t < SUBCELL_PARTNER_DRAWS && M == L; ++t)
-        M = st.IPS(MOLECULE, st.IPS(SORTED_SLOT, random_index(r, cs) + st.ISCH(SUB_START, s) + 1));
-    if (M != L && no_partner(st, L, M)) return lone_partner(r, cp, s, L);  // a copy of L
-    return M;
+    if (st.SUBBYTES) return subcell_partner(r, cp, ByteSubcells(st, cp.C), k - cp.off, L);
+    return subcell_partner(r, cp, SortedSubcells{st}, k - cp.off, L);
 }
 
 // Squared relative speed [m2/s2] of molecules with velocities vL and vM [m/s].

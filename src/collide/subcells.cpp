@@ -1,6 +1,7 @@
 #include "collide/subcells.hpp"
 
 #include <cmath>
+#include <cstdint>
 
 #include "core/numerics.hpp"
 
@@ -41,35 +42,47 @@ int make_subcells(Run& r, int C) {
         s.NSCRC = nsc;
     }
 
-    // Sub-cell of every slot of the cell, counted in its sub-cell; molecules on
-    // or just beyond the far edges of the box fall into the last row or column.
-    // Column and row of a point, x and y together: nsc (p - corner) / side + 1,
-    // limited to 1 .. nsc.
+    // Sub-cell of every slot of the cell; molecules on or just beyond the far
+    // edges of the box fall into the last row or column. Column and row of a
+    // point, x and y together: nsc (p - corner) / side + 1, limited to 1 .. nsc.
     const float x0 = RCELL(CELL_XMIN, C), y0 = RCELL(CELL_YMIN, C);
     const F2 corner(x0, y0);
     const F2 inverse(1.0f / (RCELL(CELL_XMAX, C) - x0), 1.0f / (RCELL(CELL_YMAX, C) - y0));
     const F2 fn(static_cast<float>(nsc)), one(1.0f);
-    int offset = s.KCELL(OFFSET, C);
+    const int* list = &s.MREF(s.KCELL(OFFSET, C) + 1);
     // The positions of the cell's molecules, scattered over the store, are all
     // asked for first, so that they arrive together rather than one by one.
-    for (int m = 1; m <= n; ++m) __builtin_prefetch(&s.MPOS(POS_X, s.MREF(offset + m)));
-    for (int k = 1; k <= nsub; ++k) s.ISCH(SUB_COUNT, k) = 0;
-    for (int m = 1; m <= n; ++m) {
-        int M = s.MREF(offset + m);
-        s.IPS(MOLECULE, m) = M;
+    for (int m = 0; m < n; ++m) __builtin_prefetch(&s.MPOS(POS_X, list[m]));
+    auto subcell = [&](int M) {
         // The selections that follow read the velocities and species of the
-        // cell's molecules: fetched now, while the sub-cells are being sorted.
+        // cell's molecules: fetched now, while the sub-cells are being found.
         __builtin_prefetch(&s.MVEL(VEL_U, M));
         __builtin_prefetch(&s.MIND(1, M));
         int col, row;
         clamp(fn * (F2::load(&s.MPOS(POS_X, M)) - corner) * inverse + one, one, fn).truncate(col, row);
-        const int k = (row - 1) * nsc + col;
+        return (row - 1) * nsc + col;
+    };
+
+    // A small cell: the sub-cell of each slot as a byte, 0 up to the end of the
+    // last 16-byte group, where no sub-cell is numbered.
+    s.SUBBYTES = n <= SUBCELL_BYTE_SLOTS && nsub <= SUBCELL_BYTE_CELLS;
+    if (s.SUBBYTES) {
+        for (int m = 0; m < n; ++m) s.SLOTSUB[m] = static_cast<std::uint8_t>(subcell(list[m]));
+        for (int m = n; m < (n + 15) / 16 * 16; ++m) s.SLOTSUB[m] = 0;
+        return nsc;
+    }
+
+    // A larger cell: the slots counted in their sub-cells, then sorted by them
+    // (counting sort): ISCH(SUB_START, k) is the start offset of sub-cell k in
+    // the sorted slots, ISCH(SUB_COUNT, k) its number of molecules.
+    for (int k = 1; k <= nsub; ++k) s.ISCH(SUB_COUNT, k) = 0;
+    for (int m = 1; m <= n; ++m) {
+        const int M = list[m - 1];
+        s.IPS(MOLECULE, m) = M;
+        const int k = subcell(M);
         s.IPS(SUBCELL, m) = k;
         s.ISCH(SUB_COUNT, k) += 1;
     }
-
-    // Counting sort of the slots by sub-cell: ISCH(SUB_START, k) is the start offset
-    // of sub-cell k in the sorted slots, ISCH(SUB_COUNT, k) its number of molecules.
     int total = 0;
     for (int k = 1; k <= nsub; ++k) {
         s.ISCH(SUB_START, k) = total;

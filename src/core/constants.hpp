@@ -202,6 +202,14 @@ constexpr int FIRST_TRIES_PER_MOLECULE = 10;
 // with a chance of at most 2^-20 and 2^-10, and the selection is then returned.
 constexpr int CELL_PARTNER_DRAWS = 20;
 constexpr int SUBCELL_PARTNER_DRAWS = 10;
+// Cells of at most SUBCELL_BYTE_SLOTS molecules in at most SUBCELL_BYTE_CELLS
+// sub-cells keep the sub-cell of each slot as a byte, which the partner search
+// compares 16 at a time, instead of sorting the slots: a cell makes only a few
+// selections for the molecules it sorts (on the peer cylinder case 3 for 19),
+// and 99.5 % of its cells are that small. The slots of a sub-cell are then the
+// bits of one 64-bit mask.
+constexpr int SUBCELL_BYTE_SLOTS = 64;
+constexpr int SUBCELL_BYTE_CELLS = 255;
 // Squared relative speed [m2/s2] at or below which a pair counts as at rest: its
 // collision would change nothing, and at zero speed sigma*c_r is 0 x infinity.
 constexpr float PAIR_AT_REST_CR2 = 1.0e-6f;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/constants.hpp"
 #include "core/kit.hpp"
 #include "core/rng.hpp"
 #include "core/table.hpp"
@@ -367,6 +368,13 @@ struct Store {
     Table<int, 2, 2> ISUBRC;   // (2, capacity) row and column of each sub-cell
     int NSC = 0;               // sub-cells along each side of the current cell
     int NSCRC = 0;             // sub-cells along each side for which ISUBRC holds rows and columns
+    // A small cell's sub-cells (up to SUBCELL_BYTE_SLOTS molecules, SUBCELL_BYTE_CELLS
+    // sub-cells) are not sorted: the sub-cell of each slot m is byte m - 1 of
+    // SLOTSUB (0 beyond the last slot), and the partner search finds a
+    // sub-cell's slots by comparing all the bytes at once. IPS and ISCH then
+    // hold the last larger cell's sort.
+    bool SUBBYTES = false;     // the current cell's sub-cells are those of SLOTSUB
+    alignas(16) std::uint8_t SLOTSUB[SUBCELL_BYTE_SLOTS] = {};
 };
 
 // ENTN(row, L, k).

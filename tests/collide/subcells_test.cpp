@@ -20,29 +20,56 @@ void one_cell(Run& r, int n, float ratio) {
     test::make_box(r, b);
 }
 
-// Checks that the sub-cell lists are a consistent sort of the cell's slots:
-// every slot once, sub-cells in order, slots increasing within a sub-cell, and
-// each molecule inside (or clamped onto) its sub-cell's rectangle.
+// The slots of every sub-cell 1 .. nsc^2 of cell C in increasing order, and the
+// sub-cell of every slot 1 .. n, read through the form make_subcells chose.
+struct Sorted {
+    std::vector<std::vector<int>> slots;  // [k]: the slots of sub-cell k
+    std::vector<int> subcell;             // [m]: the sub-cell of slot m
+};
+template <class Subcells>
+Sorted read_subcells(const Run& r, int C, int nsc, const Subcells& sub) {
+    const Store& s = r.store;
+    const int n = s.KCELL(COUNT, C), offset = s.KCELL(OFFSET, C);
+    Sorted out{std::vector<std::vector<int>>(nsc * nsc + 1), std::vector<int>(n + 1, 0)};
+    for (int m = 1; m <= n; ++m) out.subcell[m] = sub.subcell_of_slot(m);
+    for (int k = 1; k <= nsc * nsc; ++k) {
+        const auto g = sub.group(k);
+        for (int q = 0; q < sub.count(g); ++q) {
+            // The molecule of the q-th slot: find its slot in the cell's list.
+            const int M = sub.molecule(g, q);
+            int m = 1;
+            while (m <= n && s.MREF(offset + m) != M) ++m;
+            out.slots[k].push_back(m);
+        }
+    }
+    return out;
+}
+Sorted read_subcells(const Run& r, int C, int nsc) {
+    if (r.store.SUBBYTES) return read_subcells(r, C, nsc, ByteSubcells(r.store, C));
+    return read_subcells(r, C, nsc, SortedSubcells{r.store});
+}
+
+// Checks that the sub-cells are a consistent sort of the cell's slots: every
+// slot once, slots increasing within a sub-cell, each in the sub-cell that its
+// slot names, and each molecule inside (or clamped onto) its sub-cell's rectangle.
 void check_sort(const Run& r, int C, int nsc) {
     const Store& s = r.store;
     int n = s.KCELL(COUNT, C);
+    const Sorted sorted = read_subcells(r, C, nsc);
     std::vector<int> seen(n + 1, 0);
-    int expected_start = 0;
+    int total = 0;
     for (int k = 1; k <= nsc * nsc; ++k) {
-        EXPECT_EQ(s.ISCH(SUB_START, k), expected_start) << "sub-cell " << k;
         EXPECT_EQ(s.ISUBRC(SUB_ROW, k), (k - 1) / nsc + 1);
         EXPECT_EQ(s.ISUBRC(SUB_COLUMN, k), (k - 1) % nsc + 1);
         int prev = 0;
-        for (int q = 1; q <= s.ISCH(SUB_COUNT, k); ++q) {
-            int m = s.IPS(SORTED_SLOT, s.ISCH(SUB_START, k) + q);
+        for (int m : sorted.slots[k]) {
             ASSERT_GE(m, 1);
             ASSERT_LE(m, n);
             EXPECT_GT(m, prev);
             prev = m;
             seen[m] += 1;
-            EXPECT_EQ(s.IPS(SUBCELL, m), k);
-            int M = s.IPS(MOLECULE, m);
-            EXPECT_EQ(M, s.MREF(s.KCELL(OFFSET, C) + m));
+            EXPECT_EQ(sorted.subcell[m], k);
+            int M = s.MREF(s.KCELL(OFFSET, C) + m);
             const auto& R = r.grid.RCELL;
             float fx = (s.MPOS(POS_X, M) - R(CELL_XMIN, C)) / (R(CELL_XMAX, C) - R(CELL_XMIN, C)) * nsc;
             float fy = (s.MPOS(POS_Y, M) - R(CELL_YMIN, C)) / (R(CELL_YMAX, C) - R(CELL_YMIN, C)) * nsc;
@@ -51,26 +78,32 @@ void check_sort(const Run& r, int C, int nsc) {
             EXPECT_EQ(s.ISUBRC(SUB_COLUMN, k), col);
             EXPECT_EQ(s.ISUBRC(SUB_ROW, k), row);
         }
-        expected_start += s.ISCH(SUB_COUNT, k);
+        total += static_cast<int>(sorted.slots[k].size());
     }
-    EXPECT_EQ(expected_start, n);
+    EXPECT_EQ(total, n);
     for (int m = 1; m <= n; ++m) EXPECT_EQ(seen[m], 1) << "slot " << m;
 }
 
 TEST(MakeSubcells, GridSizeFollowsPopulationAndAreaRatio) {
+    // Cells of up to 64 molecules and 255 sub-cells keep them as bytes, larger ones sort them.
     struct Case {
         int n;
         float ratio;
         int nsc;
+        bool bytes;
     };
-    for (Case c : {Case{1, 1.0f, 0}, Case{2, 1.0f, 1}, Case{3, 1.0f, 1}, Case{16, 1.0f, 4}, Case{16, 0.5f, 5},
-                   Case{100, 1.0f, 10}, Case{99, 1.0f, 9}, Case{2, 0.01f, 14}}) {
+    for (Case c : {Case{1, 1.0f, 0, false}, Case{2, 1.0f, 1, false}, Case{3, 1.0f, 1, false},
+                   Case{16, 1.0f, 4, true}, Case{16, 0.5f, 5, true}, Case{64, 1.0f, 8, true},
+                   Case{65, 1.0f, 8, false}, Case{100, 1.0f, 10, false}, Case{99, 1.0f, 9, false},
+                   Case{2, 0.01f, 14, true}, Case{3, 0.01f, 17, false}}) {
         vorta::Run r;
         one_cell(r, c.n, c.ratio);
         int nsc = make_subcells(r, 1);
         EXPECT_EQ(nsc, c.nsc) << c.n << " molecules, ratio " << c.ratio;
         EXPECT_EQ(r.store.NSC, c.nsc);
-        if (nsc > 1) check_sort(r, 1, nsc);
+        if (nsc <= 1) continue;
+        EXPECT_EQ(r.store.SUBBYTES, c.bytes) << c.n << " molecules, ratio " << c.ratio;
+        check_sort(r, 1, nsc);
     }
 }
 
@@ -90,9 +123,10 @@ TEST(MakeSubcells, EdgeMoleculesFallIntoTheLastRowOrColumn) {
     s.MPOS(POS_Y, 4) = R(CELL_YMAX, 1) + 1.0e-7f;
     ASSERT_EQ(make_subcells(r, 1), 4);
     check_sort(r, 1, 4);
+    const Sorted sorted = read_subcells(r, 1, 4);
     auto sub_of = [&](int M) {
         for (int m = 1; m <= 16; ++m)
-            if (s.IPS(MOLECULE, m) == M) return s.IPS(SUBCELL, m);
+            if (s.MREF(s.KCELL(OFFSET, 1) + m) == M) return sorted.subcell[m];
         return 0;
     };
     EXPECT_EQ(sub_of(1), 16);  // row 4, column 4
@@ -101,21 +135,39 @@ TEST(MakeSubcells, EdgeMoleculesFallIntoTheLastRowOrColumn) {
     EXPECT_EQ(sub_of(4), 13);  // row 4, column 1
 }
 
-TEST(MakeSubcells, EmptySubcellsStartWhereTheNextOccupiedOneStarts) {
+TEST(MakeSubcells, EmptySubcellsHoldNoSlots) {
+    // All molecules in the top right corner, in a small cell (bytes) and a larger one (sorted).
+    for (int n : {16, 100}) {
+        vorta::Run r;
+        one_cell(r, n, 1.0f);
+        const auto& R = r.grid.RCELL;
+        for (int N = 1; N <= n; ++N) {
+            r.store.MPOS(POS_X, N) = R(CELL_XMAX, 1) - 1.0e-6f;
+            r.store.MPOS(POS_Y, N) = R(CELL_YMAX, 1) - 1.0e-6f;
+        }
+        const int nsc = make_subcells(r, 1);
+        ASSERT_EQ(nsc * nsc, n);
+        const Sorted sorted = read_subcells(r, 1, nsc);
+        for (int k = 1; k < n; ++k) {
+            EXPECT_TRUE(sorted.slots[k].empty()) << "sub-cell " << k;
+            // A sorted empty sub-cell starts where the next occupied one starts.
+            if (!r.store.SUBBYTES) EXPECT_EQ(r.store.ISCH(SUB_START, k), 0);
+        }
+        EXPECT_EQ(static_cast<int>(sorted.slots[n].size()), n);
+        check_sort(r, 1, nsc);
+    }
+}
+
+TEST(MakeSubcells, BytesOfAnEarlierLargerCellAreNoSlots) {
+    // 64 molecules fill four 16-byte groups; a cell of 17 after it uses two,
+    // whose bytes past its last slot must name no sub-cell.
     vorta::Run r;
-    one_cell(r, 16, 1.0f);
-    const auto& R = r.grid.RCELL;
-    // All molecules in the top right corner: 15 sub-cells empty.
-    for (int N = 1; N <= 16; ++N) {
-        r.store.MPOS(POS_X, N) = R(CELL_XMAX, 1) - 1.0e-6f;
-        r.store.MPOS(POS_Y, N) = R(CELL_YMAX, 1) - 1.0e-6f;
-    }
+    one_cell(r, 64, 1.0f);
+    ASSERT_EQ(make_subcells(r, 1), 8);
+    ASSERT_TRUE(r.store.SUBBYTES);
+    r.store.KCELL(COUNT, 1) = 17;
     ASSERT_EQ(make_subcells(r, 1), 4);
-    for (int k = 1; k <= 15; ++k) {
-        EXPECT_EQ(r.store.ISCH(SUB_COUNT, k), 0);
-        EXPECT_EQ(r.store.ISCH(SUB_START, k), 0);
-    }
-    EXPECT_EQ(r.store.ISCH(SUB_COUNT, 16), 16);
+    ASSERT_TRUE(r.store.SUBBYTES);
     check_sort(r, 1, 4);
 }
 
