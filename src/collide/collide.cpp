@@ -48,11 +48,12 @@ int ring_partner(Run& r, const Subcells& sub, int s, int L, const int (&dx)[RING
     int nsc = st.NSC;
     int M = L;
     int start = static_cast<int>((static_cast<float>(RING) - static_cast<float>(INDEX_MARGIN)) * random(r)) + 1;
+    const SubcellPlace at = sub.place(s);
     for (int j = 0; j <= RING && no_partner(st, L, M); ++j) {
         int i = start + j;
         if (i > RING) i -= RING;
-        int col = st.ISUBRC(SUB_COLUMN, s) + dx[i];
-        int row = st.ISUBRC(SUB_ROW, s) + dy[i];
+        int col = at.column + dx[i];
+        int row = at.row + dy[i];
         if (col < 1 || col > nsc || row < 1 || row > nsc) continue;
         const auto g = sub.group((row - 1) * nsc + col);
         const int cnt = sub.count(g);

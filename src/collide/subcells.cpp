@@ -1,11 +1,27 @@
 #include "collide/subcells.hpp"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 
 #include "core/numerics.hpp"
 
 namespace vorta {
+
+namespace {
+
+// Row and column of every sub-cell of the grids that small cells use.
+constexpr auto subcell_rows_columns() {
+    std::array<std::array<SubcellPlace, SUBCELL_BYTE_CELLS + 1>, SUBCELL_BYTE_SIDE + 1> t{};
+    for (int nsc = 1; nsc <= SUBCELL_BYTE_SIDE; ++nsc)
+        for (int k = 1; k <= nsc * nsc; ++k) t[nsc][k] = {(k - 1) / nsc + 1, (k - 1) % nsc + 1};
+    return t;
+}
+
+}  // namespace
+
+const std::array<std::array<SubcellPlace, SUBCELL_BYTE_CELLS + 1>, SUBCELL_BYTE_SIDE + 1> SUBCELL_PLACES =
+    subcell_rows_columns();
 
 int make_subcells(Run& r, int C) {
     Store& s = r.store;
@@ -28,18 +44,6 @@ int make_subcells(Run& r, int C) {
         s.ISCH.resize(2, nsub + nsub / 2);
         s.ISUBRC.resize(2, nsub + nsub / 2);
         s.NSCRC = 0;
-    }
-
-    // Row (upward in y) and column (rightward in x) of every sub-cell: they
-    // depend on nsc alone, so they are written only when nsc changes.
-    if (nsc != s.NSCRC) {
-        for (int i = 1; i <= nsc; ++i)
-            for (int j = 1; j <= nsc; ++j) {
-                int k = (i - 1) * nsc + j;
-                s.ISUBRC(SUB_ROW, k) = i;
-                s.ISUBRC(SUB_COLUMN, k) = j;
-            }
-        s.NSCRC = nsc;
     }
 
     // Sub-cell of every slot of the cell; molecules on or just beyond the far
@@ -72,9 +76,22 @@ int make_subcells(Run& r, int C) {
         return nsc;
     }
 
-    // A larger cell: the slots counted in their sub-cells, then sorted by them
-    // (counting sort): ISCH(SUB_START, k) is the start offset of sub-cell k in
-    // the sorted slots, ISCH(SUB_COUNT, k) its number of molecules.
+    // A larger cell. Row (upward in y) and column (rightward in x) of every
+    // sub-cell: they depend on nsc alone, so they are written only when nsc
+    // changes.
+    if (nsc != s.NSCRC) {
+        for (int i = 1; i <= nsc; ++i)
+            for (int j = 1; j <= nsc; ++j) {
+                int k = (i - 1) * nsc + j;
+                s.ISUBRC(SUB_ROW, k) = i;
+                s.ISUBRC(SUB_COLUMN, k) = j;
+            }
+        s.NSCRC = nsc;
+    }
+
+    // The slots counted in their sub-cells, then sorted by them (counting
+    // sort): ISCH(SUB_START, k) is the start offset of sub-cell k in the sorted
+    // slots, ISCH(SUB_COUNT, k) its number of molecules.
     for (int k = 1; k <= nsub; ++k) s.ISCH(SUB_COUNT, k) = 0;
     for (int m = 1; m <= n; ++m) {
         const int M = list[m - 1];

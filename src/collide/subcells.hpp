@@ -1,6 +1,7 @@
 // Transient adaptive sub-cells for the choice of collision partners.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstdint>
 
@@ -18,9 +19,22 @@ namespace vorta {
 // counting sort of IPS and ISCH.
 int make_subcells(Run& r, int C);
 
+// Row (upward in y) and column (rightward in x) of a sub-cell, from 1.
+struct SubcellPlace {
+    int row, column;
+};
+
+// The place of sub-cell k of the nsc x nsc grid of a small cell:
+// SUBCELL_PLACES[nsc][k], for nsc up to SUBCELL_BYTE_SIDE.
+inline constexpr int SUBCELL_BYTE_SIDE = 15;  // the largest grid of at most SUBCELL_BYTE_CELLS sub-cells
+static_assert(SUBCELL_BYTE_SIDE * SUBCELL_BYTE_SIDE <= SUBCELL_BYTE_CELLS &&
+              (SUBCELL_BYTE_SIDE + 1) * (SUBCELL_BYTE_SIDE + 1) > SUBCELL_BYTE_CELLS);
+extern const std::array<std::array<SubcellPlace, SUBCELL_BYTE_CELLS + 1>, SUBCELL_BYTE_SIDE + 1> SUBCELL_PLACES;
+
 // The sub-cells of the cell that make_subcells last built, in either form:
-// the sub-cell of a slot, and the slots of a sub-cell (a group) with their
-// number and the q-th of them (0-based, in increasing slot order) as a molecule.
+// the sub-cell of a slot, the place of a sub-cell, and the slots of a sub-cell
+// (a group) with their number and the q-th of them (0-based, in increasing
+// slot order) as a molecule.
 
 // Sub-cells of a larger cell: the counting sort of its slots.
 struct SortedSubcells {
@@ -29,6 +43,7 @@ struct SortedSubcells {
         int start, count;  // start offset in the sorted slots; slots
     };
     int subcell_of_slot(int m) const { return st.IPS(SUBCELL, m); }
+    SubcellPlace place(int t) const { return {st.ISUBRC(SUB_ROW, t), st.ISUBRC(SUB_COLUMN, t)}; }
     Group group(int t) const { return {st.ISCH(SUB_START, t), st.ISCH(SUB_COUNT, t)}; }
     static int count(Group g) { return g.count; }
     int molecule(Group g, int q) const { return st.IPS(MOLECULE, st.IPS(SORTED_SLOT, g.start + q + 1)); }
@@ -46,6 +61,7 @@ struct ByteSubcells {
     ByteSubcells(const Store& s, int C)
         : st(s), list(&s.MREF(s.KCELL(OFFSET, C) + 1)), chunks((s.KCELL(COUNT, C) + 15) / 16) {}
     int subcell_of_slot(int m) const { return st.SLOTSUB[m - 1]; }
+    SubcellPlace place(int t) const { return SUBCELL_PLACES[st.NSC][t]; }
     Group group(int t) const {
         std::uint64_t mask = 0;
 #if defined(__SSE2__)

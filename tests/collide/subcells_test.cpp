@@ -25,14 +25,17 @@ void one_cell(Run& r, int n, float ratio) {
 struct Sorted {
     std::vector<std::vector<int>> slots;  // [k]: the slots of sub-cell k
     std::vector<int> subcell;             // [m]: the sub-cell of slot m
+    std::vector<SubcellPlace> place;      // [k]: the row and column of sub-cell k
 };
 template <class Subcells>
 Sorted read_subcells(const Run& r, int C, int nsc, const Subcells& sub) {
     const Store& s = r.store;
     const int n = s.KCELL(COUNT, C), offset = s.KCELL(OFFSET, C);
-    Sorted out{std::vector<std::vector<int>>(nsc * nsc + 1), std::vector<int>(n + 1, 0)};
+    Sorted out{std::vector<std::vector<int>>(nsc * nsc + 1), std::vector<int>(n + 1, 0),
+               std::vector<SubcellPlace>(nsc * nsc + 1)};
     for (int m = 1; m <= n; ++m) out.subcell[m] = sub.subcell_of_slot(m);
     for (int k = 1; k <= nsc * nsc; ++k) {
+        out.place[k] = sub.place(k);
         const auto g = sub.group(k);
         for (int q = 0; q < sub.count(g); ++q) {
             // The molecule of the q-th slot: find its slot in the cell's list.
@@ -59,8 +62,8 @@ void check_sort(const Run& r, int C, int nsc) {
     std::vector<int> seen(n + 1, 0);
     int total = 0;
     for (int k = 1; k <= nsc * nsc; ++k) {
-        EXPECT_EQ(s.ISUBRC(SUB_ROW, k), (k - 1) / nsc + 1);
-        EXPECT_EQ(s.ISUBRC(SUB_COLUMN, k), (k - 1) % nsc + 1);
+        EXPECT_EQ(sorted.place[k].row, (k - 1) / nsc + 1);
+        EXPECT_EQ(sorted.place[k].column, (k - 1) % nsc + 1);
         int prev = 0;
         for (int m : sorted.slots[k]) {
             ASSERT_GE(m, 1);
@@ -75,8 +78,8 @@ void check_sort(const Run& r, int C, int nsc) {
             float fy = (s.MPOS(POS_Y, M) - R(CELL_YMIN, C)) / (R(CELL_YMAX, C) - R(CELL_YMIN, C)) * nsc;
             int col = std::clamp(static_cast<int>(fx + 1.0f), 1, nsc);
             int row = std::clamp(static_cast<int>(fy + 1.0f), 1, nsc);
-            EXPECT_EQ(s.ISUBRC(SUB_COLUMN, k), col);
-            EXPECT_EQ(s.ISUBRC(SUB_ROW, k), row);
+            EXPECT_EQ(sorted.place[k].column, col);
+            EXPECT_EQ(sorted.place[k].row, row);
         }
         total += static_cast<int>(sorted.slots[k].size());
     }
@@ -151,7 +154,9 @@ TEST(MakeSubcells, EmptySubcellsHoldNoSlots) {
         for (int k = 1; k < n; ++k) {
             EXPECT_TRUE(sorted.slots[k].empty()) << "sub-cell " << k;
             // A sorted empty sub-cell starts where the next occupied one starts.
-            if (!r.store.SUBBYTES) EXPECT_EQ(r.store.ISCH(SUB_START, k), 0);
+            if (!r.store.SUBBYTES) {
+                EXPECT_EQ(r.store.ISCH(SUB_START, k), 0);
+            }
         }
         EXPECT_EQ(static_cast<int>(sorted.slots[n].size()), n);
         check_sort(r, 1, nsc);
