@@ -3,6 +3,11 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 #include "core/numerics.hpp"
 
@@ -71,8 +76,31 @@ int make_subcells(Run& r, int C) {
     // last 16-byte group, where no sub-cell is numbered.
     s.SUBBYTES = n <= SUBCELL_BYTE_SLOTS && nsub <= SUBCELL_BYTE_CELLS;
     if (s.SUBBYTES) {
-        for (int m = 0; m < n; ++m) s.SLOTSUB[m] = static_cast<std::uint8_t>(subcell(list[m]));
-        for (int m = n; m < (n + 15) / 16 * 16; ++m) s.SLOTSUB[m] = 0;
+        int m = 0;
+#if defined(__SSE2__)
+        // Four molecules at a time, two to a register: the same arithmetic for
+        // each as subcell(), the sub-cell number (row - 1) nsc + column as a
+        // multiply-add of the 16-bit column and row, packed into four bytes.
+        const __m128i weights = _mm_set1_epi32(1 | (nsc << 16));  // 1 for the column, nsc for the row
+        const __m128i first_row = _mm_set1_epi32(nsc);
+        auto columns_rows = [&](int Ma, int Mb) {
+            const __m128 p = _mm_loadh_pi(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&s.MPOS(POS_X, Ma)))),
+                                          reinterpret_cast<const __m64*>(&s.MPOS(POS_X, Mb)));
+            return _mm_cvttps_epi32(clamp(fn * (F2(p) - corner) * inverse + one, one, fn).v);
+        };
+        for (; m + 4 <= n; m += 4) {
+            for (int q = 0; q < 4; ++q) {
+                __builtin_prefetch(&s.MVEL(VEL_U, list[m + q]));
+                __builtin_prefetch(&s.MIND(1, list[m + q]));
+            }
+            const __m128i cr = _mm_packs_epi32(columns_rows(list[m], list[m + 1]), columns_rows(list[m + 2], list[m + 3]));
+            const __m128i k = _mm_sub_epi32(_mm_madd_epi16(cr, weights), first_row);
+            const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(k, k), _mm_setzero_si128()));
+            std::memcpy(s.SLOTSUB + m, &bytes, 4);
+        }
+#endif
+        for (; m < n; ++m) s.SLOTSUB[m] = static_cast<std::uint8_t>(subcell(list[m]));
+        for (m = n; m < (n + 15) / 16 * 16; ++m) s.SLOTSUB[m] = 0;
         return nsc;
     }
 
