@@ -3,6 +3,8 @@
 #include "grid/find_cell.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -53,6 +55,73 @@ void set_group_regions(Run& r) {
             t(REGION_PER_DEPTH, k) = 1.0f / depth;
         }
     }
+}
+
+namespace {
+
+// The float of an ordered key, and the key of a float: the keys of the floats
+// from -infinity to +infinity run up in the order of the floats.
+inline float float_of_key(std::uint32_t k) {
+    return std::bit_cast<float>((k & 0x80000000u) != 0 ? k & 0x7fffffffu : ~k);
+}
+inline std::uint32_t key_of_float(float f) {
+    const std::uint32_t u = std::bit_cast<std::uint32_t>(f);
+    return (u & 0x80000000u) != 0 ? ~u : u | 0x80000000u;
+}
+
+// The first float at which the base-cell rule gives column (lane 0) or row
+// (lane 1) m or more: the rule is monotonic in each coordinate (every step of
+// it rounds monotonically), so the floats of one column form one interval,
+// whose start a bisection over the floats finds exactly.
+float first_of_column(const BaseCellRule& rule, int lane, int m) {
+    auto column = [&](float v) {
+        const BaseCell c = base_cell(rule, lane == 0 ? F2(v, 0.0f) : F2(0.0f, v));
+        return lane == 0 ? c.i : c.j;
+    };
+    std::uint32_t below = key_of_float(-INFINITY), at = key_of_float(INFINITY);  // column(below) < m <= column(at)
+    while (at - below > 1) {
+        const std::uint32_t mid = below + (at - below) / 2;
+        (column(float_of_key(mid)) >= m ? at : below) = mid;
+    }
+    return float_of_key(at);
+}
+
+// The floats from which (lo) and up to which (hi, excluded) the base-cell rule
+// gives each column (or row) 1 .. n, strictly inside the interval (a, b) of
+// the working section: lo[k], hi[k] for k = 1 .. n.
+void rule_intervals(const BaseCellRule& rule, int lane, int n, float a, float b, std::vector<float>& lo,
+                    std::vector<float>& hi) {
+    lo.assign(n + 2, 0.0f);
+    hi.assign(n + 2, 0.0f);
+    for (int k = 1; k <= n; ++k) {
+        lo[k] = k > 1 ? std::max(first_of_column(rule, lane, k), std::nextafter(a, INFINITY))
+                      : std::nextafter(a, INFINITY);
+        hi[k] = k < n ? std::min(first_of_column(rule, lane, k + 1), b) : b;
+    }
+}
+
+}  // namespace
+
+void set_plain_boxes(Run& r) {
+    Grid& G = r.grid;
+    const Problem& p = r.prob;
+    const BaseCellRule rule = base_cell_rule(r);
+    G.plain_box.resize(4, G.NCELL);
+    for (int C = 1; C <= G.NCELL; ++C) {
+        G.plain_box(1, C) = G.plain_box(2, C) = INFINITY;
+        G.plain_box(3, C) = G.plain_box(4, C) = -INFINITY;
+    }
+    std::vector<float> x0, x1, y0, y1;
+    rule_intervals(rule, 0, p.NDIVX, p.XMIN, p.XMAX, x0, x1);
+    rule_intervals(rule, 1, p.NDIVY, p.YMIN, p.YMAX, y0, y1);
+    for (int j = 1; j <= p.NDIVY; ++j)
+        for (int i = 1; i <= p.NDIVX; ++i) {
+            if ((G.base_kind(i, j) & KIND_PLAIN) == 0) continue;
+            const int C = G.ICELL(FLOW_CELL, base_cell_number(r, i, j));
+            if (C < 1 || C > G.NCELL) continue;
+            G.plain_box(1, C) = x0[i], G.plain_box(2, C) = y0[j];
+            G.plain_box(3, C) = x1[i], G.plain_box(4, C) = y1[j];
+        }
 }
 
 void set_base_kinds(Run& r) {

@@ -34,6 +34,10 @@ inline std::uint8_t base_kind_of(const Grid& G, int i, int j) {
 // level codes or the group lists have changed.
 void set_base_kinds(Run& r);
 
+// The plain box of every flow cell (Grid::plain_box), from the base kinds and
+// the flow cells of the base cells: after both are set.
+void set_plain_boxes(Run& r);
+
 // The raster of the cells of the base cells that surface regions reach
 // (Grid::location_raster), from the regions, the level codes and the layer tables.
 void set_location_raster(Run& r);

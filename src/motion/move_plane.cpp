@@ -419,13 +419,40 @@ inline std::uint64_t due_mask(const Run& r, int first) {
 #endif
 }
 
+// The commonest plane move, made at once: a single sub-step through the whole
+// time T (not cut short) from and to points of the plain box of the
+// molecule's cell C, so that it stays in its plain base cell, well inside the
+// working section, and meets nothing; the molecule is moved and true
+// returned. It is the sub-step's commonest case (start_path and
+// plane_sub_step) with the base cells of both points found by comparing them
+// with the box; false, with nothing changed, for any other move.
+[[gnu::always_inline]] inline bool within_plain_box(Run& r, const MoveRule& rule, int N, int C, float T) {
+    Store& s = r.store;
+    const F2 p0 = F2::load(&s.MPOS(POS_X, N));
+    const F2 d = F2::load(&s.MVEL(VEL_U, N)) * F2(T);
+    if (greater(abs(d), rule.reach) != 0) return false;
+    const F2 p1 = p0 + d;
+    const float* box = &r.grid.plain_box(1, C);  // x, y from which; x, y up to which
+#if defined(__SSE2__)
+    const __m128 ends = _mm_movelh_ps(p0.v, p1.v);
+    const __m128 b = _mm_loadu_ps(box);
+    const __m128 in = _mm_and_ps(_mm_cmpge_ps(ends, _mm_movelh_ps(b, b)), _mm_cmplt_ps(ends, _mm_movehl_ps(b, b)));
+    if (_mm_movemask_ps(in) != 15) return false;
+#else
+    auto inside = [&](F2 q) { return q.x() >= box[0] && q.y() >= box[1] && q.x() < box[2] && q.y() < box[3]; };
+    if (!inside(p0) || !inside(p1)) return false;
+#endif
+    p1.store(&s.MPOS(POS_X, N));
+    return true;
+}
+
 // One sweep over the store: every molecule whose time lags the flow time by
 // more than half its cell's interval moves through one whole interval, in the
 // order of the store. The due molecules of a block of TEST_BITS are found
 // together; a move that removes its molecule (the last one taking its place) or
 // adds molecules at the end has the rest of the block found again, so that
 // every molecule is judged as it stands when the sweep reaches it.
-template <class Move>
+template <bool PLANE, class Move>
 void sweep(Run& r, Move move) {
     Store& s = r.store;
     Clock& clk = r.clock;
@@ -441,6 +468,8 @@ void sweep(Run& r, Move move) {
                    std::bit_cast<std::uint32_t>(r.grid.RCELL(HALF_INTERVAL, s.MIND(CELL, N))) &&
                "MHALF follows the molecule's cell");
 #endif
+    // The plain boxes, when a grid has them for its cells (set_plain_boxes).
+    const bool boxes = r.grid.plain_box.extent(1) == r.grid.NCELL;
     // Moves are counted here and added to CMOVE (exact: whole numbers) when the
     // lost molecules are checked and at the end of the sweep; nothing else in
     // the sweep reads it.
@@ -459,6 +488,9 @@ void sweep(Run& r, Move move) {
             float T = 2.0f * s.MHALF(N);
             s.MTIM(N) += T;
             ++moved;
+            if constexpr (PLANE)
+                if (boxes && T > MOVE_END_FRACTION * s.MHALF(N) && T > 0.0f && within_plain_box(r, rule, N, C, T))
+                    continue;
             advance(r, rule, pending, N, C, T, move);
             if (clk.NSUBS > watch.next) {
                 clk.CMOVE += static_cast<double>(moved);
@@ -501,9 +533,9 @@ void advance_molecule(Run& r, int& N, int& C, float T) {
 
 void move_molecules(Run& r) {
     if (r.prob.IAXI == 1)
-        sweep(r, axi_move);
+        sweep<false>(r, axi_move);
     else
-        sweep(r, plane_move);
+        sweep<true>(r, plane_move);
 }
 
 }  // namespace vorta

@@ -177,6 +177,51 @@ TEST(FindCell, RasterAnswersAsTheSearchOnTheDemonstrationGrids) {
     }
 }
 
+// The plain box of a flow cell holds exactly the points of its plain base cell
+// (by the base-cell rule) that lie strictly inside the working section: at
+// each side of the box, the last float in and the first float out. Every plain
+// base cell has its box; no other cell has one.
+TEST(FindCell, PlainBoxesHoldTheirBaseCellsInsideTheSection) {
+    for (int k = 1; k <= 5; ++k) {
+        vorta::Run r;
+        RecordingKit kit;
+        r.kit = &kit;
+        test::set_up_demo_grid(r, k);
+        const Grid& G = r.grid;
+        const Problem& p = r.prob;
+        const BaseCellRule rule = base_cell_rule(r);
+        std::vector<int> plain_cell(G.NCELL + 1, 0);  // base cell number of each plain base cell's flow cell
+        for (int j = 1; j <= p.NDIVY; ++j)
+            for (int i = 1; i <= p.NDIVX; ++i)
+                if ((G.base_kind(i, j) & KIND_PLAIN) != 0)
+                    plain_cell[G.ICELL(FLOW_CELL, base_cell_number(r, i, j))] = base_cell_number(r, i, j);
+        auto in_cell = [&](float x, float y, int e) {
+            const BaseCell b = base_cell(rule, F2(x, y));
+            return base_cell_number(r, b.i, b.j) == e && x > p.XMIN && x < p.XMAX && y > p.YMIN && y < p.YMAX;
+        };
+        int boxes = 0, wrong = 0;
+        for (int C = 1; C <= G.NCELL; ++C) {
+            const float x0 = G.plain_box(1, C), y0 = G.plain_box(2, C), x1 = G.plain_box(3, C), y1 = G.plain_box(4, C);
+            const int e = plain_cell[C];
+            if (e == 0) {
+                EXPECT_FALSE(x0 < x1 && y0 < y1) << "demo " << k << ": cell " << C << " has a box";
+                continue;
+            }
+            ++boxes;
+            const float xm = 0.5f * (x0 + x1), ym = 0.5f * (y0 + y1);
+            const float xl = std::nextafter(x1, -INFINITY), yl = std::nextafter(y1, -INFINITY);
+            const bool ok = in_cell(x0, ym, e) && in_cell(xl, ym, e) && in_cell(xm, y0, e) && in_cell(xm, yl, e) &&
+                            !in_cell(std::nextafter(x0, -INFINITY), ym, e) && !in_cell(x1, ym, e) &&
+                            !in_cell(xm, std::nextafter(y0, -INFINITY), e) && !in_cell(xm, y1, e);
+            if (!ok && ++wrong <= 5)
+                ADD_FAILURE() << "demo " << k << ": the box of cell " << C << " (" << x0 << ", " << y0 << ") to (" << x1
+                              << ", " << y1 << ") is not that of its base cell " << e;
+        }
+        EXPECT_EQ(wrong, 0) << "demo " << k;
+        EXPECT_GT(boxes, 0) << "demo " << k;
+    }
+}
+
 TEST_F(SquareBody, LocationAllocatesNothing) {
     test::AllocationCount allocations;
     int sum = 0;
