@@ -87,6 +87,20 @@ inline BaseCell base_cell(const BaseCellRule& b, F2 xy) {
 }
 inline BaseCell base_cell(const Run& r, float x, float y) { return base_cell(base_cell_rule(r), F2(x, y)); }
 
+// Base cells of the points a and c together: the arithmetic of base_cell for
+// each, two points to a register.
+inline void base_cells(const BaseCellRule& b, F2 a, F2 c, BaseCell& ba, BaseCell& bc) {
+#if defined(__SSE2__)
+    const F2 both = _mm_movelh_ps(a.v, c.v);  // the rule's constants hold x, y in both halves
+    const __m128i n = _mm_cvttps_epi32(clamp((both - b.origin + b.gtol) * b.scale + F2(1.0f), F2(1.0f), b.ndiv).v);
+    ba = {_mm_cvtsi128_si32(n), _mm_cvtsi128_si32(_mm_shuffle_epi32(n, 1))};
+    bc = {_mm_cvtsi128_si32(_mm_shuffle_epi32(n, 2)), _mm_cvtsi128_si32(_mm_shuffle_epi32(n, 3))};
+#else
+    ba = base_cell(b, a);
+    bc = base_cell(b, c);
+#endif
+}
+
 // Number of base cell (i, j), which is also its geometric cell number.
 inline int base_cell_number(const Run& r, int i, int j) { return (j - 1) * r.prob.NDIVX + i; }
 

@@ -92,12 +92,11 @@ inline Path start_path(const Store& s, const MoveRule& rule, int N, float T) {
     Path p;
     p.p0 = F2::load(&s.MPOS(POS_X, N));
     p.vel = F2::load(&s.MVEL(VEL_U, N));
-    p.b0 = base_cell(rule.cells, p.p0);
     p.T = T;
     p.d = p.vel * F2(T);
     if (greater(abs(p.d), rule.reach) != 0) limit_path(p, rule);
     p.p1 = p.p0 + p.d;
-    p.b1 = base_cell(rule.cells, p.p1);
+    base_cells(rule.cells, p.p0, p.p1, p.b0, p.b1);
     return p;
 }
 
@@ -211,39 +210,65 @@ inline Outcome move_across_base_cells(Run& r, int& N, int C, SubStep& m, int cod
     return h.found() ? process_hit(r, N, C, m, h, false) : finish_at_sides(r, N, C, m, false);
 }
 
-// One plane sub-step (see move_plane): the path, then what it meets in the base
-// cell it stays in or the base cells it crosses. The list update of a plain
-// crossing joins the pending ones, which the general sub-step carries out first.
-// Inlined into the scheduler's loop, where the molecule's number, cell and time
-// stay in registers.
+// The common cases of a plane sub-step along path p, from a base cell that no
+// element crosses to a point well inside the working section: within a plain
+// base cell (no surface near) the molecule stays in its cell; into a
+// neighbouring plain base cell open to the flow its cell becomes that base
+// cell's, and its list update joins the pending ones; within a base cell that
+// surface regions reach, its cell becomes the end point's, looked up there
+// (the pending updates carried out first when it changes). The molecule is
+// moved, C is its cell and T the time left, and true returned; false, with
+// nothing changed, for any other sub-step. These are the decisions of
+// move_in_base_cell and finish_at_sides for such a sub-step, taken without
+// their tests of the surfaces and sides, which it cannot meet.
+[[gnu::always_inline]] inline bool common_sub_step(Run& r, const MoveRule& rule, PendingCrossings& pending,
+                                                   const Path& p, int N, int& C, float& T) {
+    const Grid& G = r.grid;
+    const std::uint8_t k0 = G.base_kind(p.b0.i, p.b0.j);
+    if ((k0 & KIND_CLEAR) == 0 || !well_inside(rule, p.p1)) return false;
+    Store& s = r.store;
+    if (!(p.b1 == p.b0)) {
+        if (!plain_crossing(G, p.b0, p.b1)) return false;
+        p.p1.store(&s.MPOS(POS_X, N));
+        pending.add(r, N, C, base_cell_number(r, p.b1.i, p.b1.j));
+        T -= p.T;
+        if (T > 0.0f) {  // another sub-step follows: it needs the molecule's cell and half interval
+            pending.flush(r);
+            C = s.MIND(CELL, N);
+        }
+        return true;
+    }
+    if ((k0 & KIND_PLAIN) == 0) {
+        // Near a surface, though none is met: the cell of the end point (a lost
+        // molecule goes the general way, which replaces it).
+        if (G.IBASE(BASE_CODE, p.b0.j, p.b0.i) > G.LEVSG + 1) return false;
+        const int e = find_cell_ij(r, p.p1.x(), p.p1.y(), p.b1.j, p.b1.i);
+        if (e < 1) return false;
+        int Cn = G.ICELL(FLOW_CELL, e);
+        if (Cn == 0) Cn = C;
+        if (Cn != C) {
+            pending.flush(r);
+            s.MIND(CELL, N) = Cn;
+            remove_from_cell(r, C, N);
+            add_to_cell(r, Cn, N);
+            C = Cn;
+        }
+    }
+    p.p1.store(&s.MPOS(POS_X, N));
+    T -= p.T;
+    return true;
+}
+
+// One plane sub-step (see move_plane): the path, then its common cases or what
+// it meets in the base cell it stays in or the base cells it crosses (the
+// pending list updates carried out first). Inlined into the scheduler's loop,
+// where the molecule's number, cell and time stay in registers.
 [[gnu::always_inline]] inline void plane_sub_step(Run& r, const MoveRule& rule, PendingCrossings& pending, int& N,
                                                   int& C, float& T) {
     const Path p = start_path(r.store, rule, N, T);
-    const Grid& G = r.grid;
-    // The common cases, handled here: a sub-step among plain base cells (no
-    // surface near), ending well inside the working section. Within one base
-    // cell the molecule stays in its cell; into another its cell becomes that
-    // base cell.
-    if (clear_base_cell(G, p.b0) && well_inside(rule, p.p1)) {
-        if (p.b1 == p.b0) {
-            if (plain_base_cell(G, p.b0)) {
-                p.p1.store(&r.store.MPOS(POS_X, N));
-                T -= p.T;
-                return;
-            }
-        } else if (plain_crossing(G, p.b0, p.b1)) {
-            p.p1.store(&r.store.MPOS(POS_X, N));
-            pending.add(r, N, C, base_cell_number(r, p.b1.i, p.b1.j));
-            T -= p.T;
-            if (T > 0.0f) {  // another sub-step follows: it needs the molecule's cell and half interval
-                pending.flush(r);
-                C = r.store.MIND(CELL, N);
-            }
-            return;
-        }
-    }
+    if (common_sub_step(r, rule, pending, p, N, C, T)) return;
     pending.flush(r);
-    const int code = G.IBASE(BASE_CODE, p.b0.j, p.b0.i);
+    const int code = r.grid.IBASE(BASE_CODE, p.b0.j, p.b0.i);
     SubStep m = sub_step_of(p, T);
     Outcome out = m.b1 == m.b0 ? move_in_base_cell(r, N, C, m, code) : move_across_base_cells(r, N, C, m, code);
     if (out == Outcome::moved) {
@@ -420,30 +445,38 @@ inline std::uint64_t due_mask(const Run& r, int first) {
 }
 
 // The commonest plane move, made at once: a single sub-step through the whole
-// time T (not cut short) from and to points of the plain box of the
-// molecule's cell C, so that it stays in its plain base cell, well inside the
-// working section, and meets nothing; the molecule is moved and true
-// returned. It is the sub-step's commonest case (start_path and
-// plane_sub_step) with the base cells of both points found by comparing them
-// with the box; false, with nothing changed, for any other move.
-[[gnu::always_inline]] inline bool within_plain_box(Run& r, const MoveRule& rule, int N, int C, float T) {
+// time T (not cut short) that starts and ends in the plain box of the
+// molecule's cell C stays in its plain base cell, well inside the working
+// section, and meets nothing; a move that starts there and is not cut short
+// is one of the other common sub-steps or none (common_sub_step). The
+// molecule is moved and true returned; false, with nothing changed, for any
+// other move, which then goes the general way from the start.
+[[gnu::always_inline]] inline bool common_plane_move(Run& r, const MoveRule& rule, PendingCrossings& pending, int N,
+                                                     int C, float T) {
     Store& s = r.store;
-    const F2 p0 = F2::load(&s.MPOS(POS_X, N));
-    const F2 d = F2::load(&s.MVEL(VEL_U, N)) * F2(T);
-    if (greater(abs(d), rule.reach) != 0) return false;
-    const F2 p1 = p0 + d;
+    Path p;
+    p.p0 = F2::load(&s.MPOS(POS_X, N));
+    p.vel = F2::load(&s.MVEL(VEL_U, N));
+    p.T = T;
+    p.d = p.vel * F2(T);
+    if (greater(abs(p.d), rule.reach) != 0) return false;
+    p.p1 = p.p0 + p.d;
     const float* box = &r.grid.plain_box(1, C);  // x, y from which; x, y up to which
 #if defined(__SSE2__)
-    const __m128 ends = _mm_movelh_ps(p0.v, p1.v);
+    const __m128 ends = _mm_movelh_ps(p.p0.v, p.p1.v);
     const __m128 b = _mm_loadu_ps(box);
     const __m128 in = _mm_and_ps(_mm_cmpge_ps(ends, _mm_movelh_ps(b, b)), _mm_cmplt_ps(ends, _mm_movehl_ps(b, b)));
-    if (_mm_movemask_ps(in) != 15) return false;
+    const bool in_box = _mm_movemask_ps(in) == 15;
 #else
     auto inside = [&](F2 q) { return q.x() >= box[0] && q.y() >= box[1] && q.x() < box[2] && q.y() < box[3]; };
-    if (!inside(p0) || !inside(p1)) return false;
+    const bool in_box = inside(p.p0) && inside(p.p1);
 #endif
-    p1.store(&s.MPOS(POS_X, N));
-    return true;
+    if (in_box) {
+        p.p1.store(&s.MPOS(POS_X, N));
+        return true;
+    }
+    base_cells(rule.cells, p.p0, p.p1, p.b0, p.b1);
+    return common_sub_step(r, rule, pending, p, N, C, T);
 }
 
 // One sweep over the store: every molecule whose time lags the flow time by
@@ -489,7 +522,7 @@ void sweep(Run& r, Move move) {
             s.MTIM(N) += T;
             ++moved;
             if constexpr (PLANE)
-                if (boxes && T > MOVE_END_FRACTION * s.MHALF(N) && T > 0.0f && within_plain_box(r, rule, N, C, T))
+                if (boxes && T > MOVE_END_FRACTION * s.MHALF(N) && T > 0.0f && common_plane_move(r, rule, pending, N, C, T))
                     continue;
             advance(r, rule, pending, N, C, T, move);
             if (clk.NSUBS > watch.next) {
