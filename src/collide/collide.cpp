@@ -294,24 +294,25 @@ inline PairData pair_species(const Run& r, bool reacting, const PairData& single
 
 // Variable hard sphere acceptance of a pair of relative speed cr [m/s]: it
 // collides with probability sigma*c_r over the largest value found in cell C so
-// far, which it raises when it exceeds it. The bounds of the power over the band
-// of cr2 mostly settle it: when sigma*c_r cannot exceed the largest value and lies
-// wholly above or below the random fraction of it, the decision is the one the
-// power would give, and the power is computed only for the pairs left.
+// far, which it raises when it exceeds it. The bounds of c_r times the power
+// over the band of cr2 mostly settle it: when sigma*c_r cannot exceed the
+// largest value and lies wholly above or below the random fraction of it, the
+// decision is the one the power would give, and the power is computed only for
+// the pairs left. The bounds take c_r^2, so that the decision does not wait for
+// the square root.
 inline bool accept(Run& r, int C, const PairData& p, float cr, float cr2) {
     float& maxsc = r.grid.RCELL(MAX_SIGMA_CR, C);
-    const float a = p.scale * cr;
     const float u = random(r);
     const std::uint32_t band = (std::bit_cast<std::uint32_t>(cr2) >> VHS_BAND_SHIFT) - VHS_BAND_FIRST;
     if (band < VHS_BANDS) {
-        const float high = a * p.bounds[2 * band + 1];
+        const float high = p.scale * p.bounds[2 * band + 1];
         const float level = u * maxsc;
         if (high <= maxsc) {
             if (high < level) return false;
-            if (a * p.bounds[2 * band] > level) return true;
+            if (p.scale * p.bounds[2 * band] > level) return true;
         }
     }
-    float sigc = a * std::pow(p.base / cr2, p.expo);
+    float sigc = p.scale * cr * std::pow(p.base / cr2, p.expo);
     if (sigc > maxsc) maxsc = sigc;
     return u < sigc / maxsc;
 }
@@ -503,18 +504,19 @@ void collide(Run& r) {
 }
 
 void vhs_power_bounds(float base, float expo, float* bounds) {
-    // The exact power is monotonic in c_r^2, so its values at the two ends of a
-    // band bound it over the band; the margin covers the rounding of the base
-    // over c_r^2, of the power function and of the products with the bounds.
+    // c_r (base / c_r^2)^expo = base^expo (c_r^2)^(1/2 - expo) is monotonic in
+    // c_r^2, so its values at the two ends of a band bound it over the band; the
+    // margin covers the rounding of the square root, of the base over c_r^2, of
+    // the power function and of the products with the bounds.
     const bool bounded = std::isfinite(base) && base > 0.0f && std::fabs(expo) <= VHS_BOUND_MAX_EXPONENT;
-    auto power_at_edge = [&](std::uint32_t k) {
+    auto value_at_edge = [&](std::uint32_t k) {
         const double cr2 = std::bit_cast<float>((VHS_BAND_FIRST + k) << VHS_BAND_SHIFT);
-        return std::pow(static_cast<double>(base) / cr2, static_cast<double>(expo));
+        return std::sqrt(cr2) * std::pow(static_cast<double>(base) / cr2, static_cast<double>(expo));
     };
     for (std::uint32_t k = 0; k < VHS_BANDS; ++k) {
         float low = 0.0f, high = std::numeric_limits<float>::infinity();
         if (bounded) {
-            const double e0 = power_at_edge(k), e1 = power_at_edge(k + 1);
+            const double e0 = value_at_edge(k), e1 = value_at_edge(k + 1);
             const double lo = std::min(e0, e1) * (1.0 - VHS_BOUND_MARGIN);
             const double hi = std::max(e0, e1) * (1.0 + VHS_BOUND_MARGIN);
             if (lo >= std::numeric_limits<float>::min() && lo <= std::numeric_limits<float>::max())

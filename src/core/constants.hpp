@@ -213,13 +213,13 @@ constexpr int SUBCELL_BYTE_CELLS = 255;
 // Squared relative speed [m2/s2] at or below which a pair counts as at rest: its
 // collision would change nothing, and at zero speed sigma*c_r is 0 x infinity.
 constexpr float PAIR_AT_REST_CR2 = 1.0e-6f;
-// Bands of the squared relative speed [m2/s2] over which the power of the
-// variable hard sphere cross-section is bounded, so that most selections are
-// decided without computing it: sixteen bands to a factor of two, from 2^-20
+// Bands of the squared relative speed [m2/s2] over which c_r times the power of
+// the variable hard sphere cross-section is bounded, so that most selections are
+// decided without computing either: sixteen bands to a factor of two, from 2^-20
 // (about PAIR_AT_REST_CR2) up to 2^44. The exponent and the first four mantissa
-// bits of a float number them. The bounds stand apart from the power by
-// VHS_BOUND_MARGIN, far more than the rounding of the power in single
-// precision, and exist for exponents of magnitude up to VHS_BOUND_MAX_EXPONENT.
+// bits of a float number them. The bounds stand apart from the product by
+// VHS_BOUND_MARGIN, far more than its rounding in single precision, and exist
+// for exponents of magnitude up to VHS_BOUND_MAX_EXPONENT.
 constexpr int VHS_BAND_SHIFT = 19;
 constexpr std::uint32_t VHS_BAND_FIRST = (127 - 20) << 4;
 constexpr std::uint32_t VHS_BANDS = 64 << 4;

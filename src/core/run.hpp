@@ -84,10 +84,10 @@ struct Gas {
     float SPGF = 0;  // 1/Gamma(2.5 - omega)
     float SPRP = 0;  // rotational relaxation probability
 
-    // Bounds of the power (2 k T_ref / (m_r c_r^2))^(omega - 0.5) of the variable
-    // hard sphere cross-section of every species pair over narrow bands of c_r^2,
-    // which decide most pair selections without the power itself. The collisions
-    // build them for the base 2 k T_ref / m_r and exponent that VHSKEY records.
+    // Bounds of c_r times the power (2 k T_ref / (m_r c_r^2))^(omega - 0.5) of the
+    // variable hard sphere cross-section of every species pair over narrow bands
+    // of c_r^2, which decide most pair selections without the power itself. The
+    // collisions build them for the base 2 k T_ref / m_r and exponent that VHSKEY records.
     Table<float, 3> VHSBOUND;  // (2, VHS_BANDS, NSPEC*NSPEC) lower and upper bound, pair (L,M) at L + NSPEC (M-1)
     Table<float, 2> VHSKEY;    // (2, NSPEC*NSPEC) base [m2/s2] and exponent of the bounds
 

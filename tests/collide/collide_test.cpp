@@ -310,8 +310,8 @@ TEST(Collide, MixturesCountEveryPairBothWays) {
     EXPECT_EQ(std::fmod(r.sums.CPAIR(1, 1), 2.0), 0.0);
 }
 
-// The bounds of the power (base / c_r^2)^expo over each band of c_r^2 hold every
-// value the acceptance computes in single precision, with room to spare for the
+// The bounds of c_r (base / c_r^2)^expo over each band of c_r^2 hold every value
+// the acceptance computes in single precision, with room to spare for the
 // rounding of the products it compares, and are tight enough to decide most pairs.
 TEST(VhsPowerBounds, HoldThePowerOverEveryBand) {
     struct Case {
@@ -327,8 +327,8 @@ TEST(VhsPowerBounds, HoldThePowerOverEveryBand) {
             const float low = bounds[2 * k], high = bounds[2 * k + 1];
             if (low > 0.0f && std::isfinite(high)) {
                 ++bounded;
-                // Tight: the power changes by at most (17/16)^|expo| across a band.
-                ASSERT_LT(high / low, std::pow(17.0 / 16.0, std::fabs(c.expo)) * (1.0 + 1.0e-4)) << k;
+                // Tight: (c_r^2)^(1/2 - expo) changes by at most (17/16)^|1/2 - expo| across a band.
+                ASSERT_LT(high / low, std::pow(17.0 / 16.0, std::fabs(0.5 - c.expo)) * (1.0 + 1.0e-4)) << k;
             }
             const std::uint32_t first = (VHS_BAND_FIRST + k) << VHS_BAND_SHIFT, width = 1u << VHS_BAND_SHIFT;
             for (int i = 0; i < 100; ++i) {
@@ -336,9 +336,9 @@ TEST(VhsPowerBounds, HoldThePowerOverEveryBand) {
                 const std::uint32_t offset = i == 0 ? 0 : i == 1 ? width - 1 : static_cast<std::uint32_t>(random(r) * width);
                 const float cr2 = std::bit_cast<float>(first + offset);
                 ASSERT_EQ((std::bit_cast<std::uint32_t>(cr2) >> VHS_BAND_SHIFT) - VHS_BAND_FIRST, k);
-                const float power = std::pow(c.base / cr2, c.expo);
-                ASSERT_GE(power, low * (1.0f + 0x1p-18f)) << "band " << k << " c_r^2 " << cr2;
-                ASSERT_LE(power, high * (1.0f - 0x1p-18f)) << "band " << k << " c_r^2 " << cr2;
+                const float value = std::sqrt(cr2) * std::pow(c.base / cr2, c.expo);
+                ASSERT_GE(value, low * (1.0f + 0x1p-18f)) << "band " << k << " c_r^2 " << cr2;
+                ASSERT_LE(value, high * (1.0f - 0x1p-18f)) << "band " << k << " c_r^2 " << cr2;
             }
         }
         EXPECT_EQ(bounded, static_cast<int>(VHS_BANDS)) << "base " << c.base << " exponent " << c.expo;
