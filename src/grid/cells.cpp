@@ -272,7 +272,7 @@ void set_cells(Run& r) {
     // The group lists of the base cells grow while the regions are sampled.
     allocate_or_stop("PROGRAM COULD NOT ALLOCATE INITIAL IGS", [&] { build_cells(r); });
     set_cell_geometry(r);
-    set_plain_boxes(r);
+    set_plain_boxes(r);  // the flow cells are numbered now
 }
 
 void build_grid(Run& r) {

@@ -111,6 +111,7 @@ void set_plain_boxes(Run& r) {
         G.plain_box(1, C) = G.plain_box(2, C) = INFINITY;
         G.plain_box(3, C) = G.plain_box(4, C) = -INFINITY;
     }
+    if (G.NCELL < 1 || G.ICELL.extent(1) < p.NDIVX * p.NDIVY) return;  // no flow cells numbered yet
     std::vector<float> x0, x1, y0, y1;
     rule_intervals(rule, 0, p.NDIVX, p.XMIN, p.XMAX, x0, x1);
     rule_intervals(rule, 1, p.NDIVY, p.YMIN, p.YMAX, y0, y1);
@@ -131,6 +132,7 @@ void set_base_kinds(Run& r) {
     for (int j = 1; j <= ndivy; ++j)
         for (int i = 1; i <= ndivx; ++i) G.base_kind(i, j) = base_kind_of(G, i, j);
     set_location_raster(r);
+    set_plain_boxes(r);
 }
 
 namespace {

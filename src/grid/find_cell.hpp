@@ -29,13 +29,14 @@ inline std::uint8_t base_kind_of(const Grid& G, int i, int j) {
     if (G.IBASE(BASE_START, j, i) != -1) kind |= KIND_OPEN;
     return kind;
 }
-// The KIND_ bits of every base cell (Grid::base_kind), and the raster of the
-// cells of those that surface regions reach (set_location_raster): after the
-// level codes or the group lists have changed.
+// The KIND_ bits of every base cell (Grid::base_kind), the raster of the cells
+// of those that surface regions reach (set_location_raster) and the plain boxes
+// (set_plain_boxes): after the level codes, the group lists or the flow cells
+// have changed.
 void set_base_kinds(Run& r);
 
 // The plain box of every flow cell (Grid::plain_box), from the base kinds and
-// the flow cells of the base cells: after both are set.
+// the flow cells of the base cells (none before the flow cells are numbered).
 void set_plain_boxes(Run& r);
 
 // The raster of the cells of the base cells that surface regions reach

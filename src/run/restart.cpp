@@ -639,7 +639,6 @@ RestartSet read_restart(Run& r, const std::string& dir, long long older_than) {
             G.ICHECK.resize(4 * std::max(1, G.MXIASS));
             set_group_regions(restored);
             set_base_kinds(restored);
-            set_plain_boxes(restored);
             Store& s = restored.store;
             s.MNM = z[Z_MNM], s.NVEL = z[Z_NVEL], s.NIND = z[Z_NIND], s.MMREF = z[Z_MMREF], s.MBUF = z[Z_MBUF];
             restored.gas.NSPEC = z[Z_NSPEC], restored.gas.MAXVIB = z[Z_MAXVIB];
