@@ -83,17 +83,24 @@ inline void limit_path(Path& p, const MoveRule& rule) {
     p.T = t;
 }
 
+// The start point, velocity and displacement of molecule N through time T,
+// before any limit.
+inline Path whole_path(const Store& s, int N, float T) {
+    Path p;
+    p.p0 = F2::load(&s.MPOS(POS_X, N));
+    p.vel = F2::load(&s.MVEL(VEL_U, N));
+    p.T = T;
+    p.d = p.vel * F2(T);
+    return p;
+}
+
 // Start point and sub-step limit: the path of molecule N through time T, cut
 // short to less than one base cell in each direction, so that only the surface
 // elements of at most four base cells can be met. The test takes the magnitude:
 // a branch on the sign of a velocity component would go either way at random
 // from one molecule to the next.
 inline Path start_path(const Store& s, const MoveRule& rule, int N, float T) {
-    Path p;
-    p.p0 = F2::load(&s.MPOS(POS_X, N));
-    p.vel = F2::load(&s.MVEL(VEL_U, N));
-    p.T = T;
-    p.d = p.vel * F2(T);
+    Path p = whole_path(s, N, T);
     if (greater(abs(p.d), rule.reach) != 0) limit_path(p, rule);
     p.p1 = p.p0 + p.d;
     base_cells(rule.cells, p.p0, p.p1, p.b0, p.b1);
@@ -454,11 +461,7 @@ inline std::uint64_t due_mask(const Run& r, int first) {
 [[gnu::always_inline]] inline bool common_plane_move(Run& r, const MoveRule& rule, PendingCrossings& pending, int N,
                                                      int C, float T) {
     Store& s = r.store;
-    Path p;
-    p.p0 = F2::load(&s.MPOS(POS_X, N));
-    p.vel = F2::load(&s.MVEL(VEL_U, N));
-    p.T = T;
-    p.d = p.vel * F2(T);
+    Path p = whole_path(s, N, T);
     if (greater(abs(p.d), rule.reach) != 0) return false;
     p.p1 = p.p0 + p.d;
     const float* box = &r.grid.plain_box(1, C);  // x, y from which; x, y up to which

@@ -62,10 +62,10 @@ inline bool cell_update(Run& r, int& N, int C, int e) {
 // of the new base cell, then its record and list, then the molecule whose entry
 // fills the gap in the old list; delayed, those are fetched while the next
 // molecules move. Everything else that reads or changes the lists, the cells or
-// the half intervals of moved molecules (any cell update of the general
-// sub-step, a removal, a substitution, another sub-step of the same molecule,
-// the end of the sweep) first carries out all that are pending, so that the
-// lists change exactly as when each update was made at once.
+// the half intervals of moved molecules (any other cell update, a removal, a
+// substitution, another sub-step of the same molecule, the end of the sweep)
+// first carries out all that are pending, so that the lists change exactly as
+// when each update was made at once.
 class PendingCrossings {
 public:
     // Molecule N of cell C has moved into the plain base cell whose geometric cell is e (>= 1).
