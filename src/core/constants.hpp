@@ -52,13 +52,14 @@ constexpr int LAYER_STEPS = 1000;
 // from a raster of LOCATION_RASTER x LOCATION_RASTER squares over the base cell,
 // where a square holds one cell throughout; the regions are searched only in the
 // squares where the cell may change.
-constexpr int LOCATION_RASTER = 8;
+constexpr int LOCATION_RASTER = 16;
 // Each square of a base cell's raster is a byte, the number of its cell in a
-// list of the base cell's cells that follows them: the LOCATION_RASTER^2
-// squares fill LOCATION_SQUARE_WORDS ints, one cache line.
+// list of the base cell's cells that follows them (at most
+// LOCATION_RASTER_CELLS; a square of any further cell is searched): the
+// LOCATION_RASTER^2 squares fill LOCATION_SQUARE_WORDS ints, four cache lines.
 constexpr int LOCATION_SQUARE_WORDS = LOCATION_RASTER * LOCATION_RASTER / 4;
-static_assert(LOCATION_RASTER * LOCATION_RASTER % 4 == 0 && LOCATION_RASTER * LOCATION_RASTER < 256,
-              "the squares of a raster fill whole ints, and a byte numbers their cells");
+constexpr int LOCATION_RASTER_CELLS = 255;
+static_assert(LOCATION_RASTER * LOCATION_RASTER % 4 == 0, "the squares of a raster fill whole ints");
 // The cell of a square of the raster that holds more than one cell (or may).
 constexpr int CELL_VARIES = -2;
 // A square is judged with its sides moved out by LOCATION_SQUARE_MARGIN of its

@@ -316,9 +316,12 @@ void set_location_raster(Run& r) {
                     const double u = (i - 1) * R + a, v = (j - 1) * R + b;
                     const Square q{p.XMIN + (u - LOCATION_SQUARE_MARGIN) / sx, p.XMIN + (u + 1 + LOCATION_SQUARE_MARGIN) / sx,
                                    p.YMIN + (v - LOCATION_SQUARE_MARGIN) / sy, p.YMIN + (v + 1 + LOCATION_SQUARE_MARGIN) / sy};
-                    const int cell = square_cell(r, i, j, q);
+                    int cell = square_cell(r, i, j, q);
                     auto known = std::find(cells.begin(), cells.end(), cell);
-                    if (cell != CELL_VARIES && known == cells.end()) known = cells.insert(cells.end(), cell);
+                    if (cell != CELL_VARIES && known == cells.end()) {
+                        if (cells.size() < static_cast<std::size_t>(LOCATION_RASTER_CELLS)) known = cells.insert(cells.end(), cell);
+                        else cell = CELL_VARIES;  // no byte left to number it: searched for
+                    }
                     squares[b * R + a] =
                         cell == CELL_VARIES ? 0 : static_cast<unsigned char>(known - cells.begin() + 1);
                 }
