@@ -55,6 +55,11 @@ struct F2 {
     // Comparisons as bits: bit 0 for x, bit 1 for y (false with a NaN).
     friend int greater(F2 a, F2 b) { return _mm_movemask_ps(_mm_cmpgt_ps(a.v, b.v)) & 3; }
     friend int less(F2 a, F2 b) { return _mm_movemask_ps(_mm_cmplt_ps(a.v, b.v)) & 3; }
+    // a where take holds, else b, lane by lane and without a branch.
+    friend F2 select(bool take, F2 a, F2 b) {
+        const __m128 m = _mm_castsi128_ps(_mm_set1_epi32(-static_cast<int>(take)));
+        return _mm_or_ps(_mm_and_ps(m, a.v), _mm_andnot_ps(m, b.v));
+    }
     // Each truncated toward zero (both lie within the int range).
     void truncate(int& i, int& j) const {
         const __m128i n = _mm_cvttps_epi32(v);
@@ -81,6 +86,7 @@ struct F2 {
     }
     friend int greater(F2 a, F2 b) { return (a.vx > b.vx ? 1 : 0) | (a.vy > b.vy ? 2 : 0); }
     friend int less(F2 a, F2 b) { return (a.vx < b.vx ? 1 : 0) | (a.vy < b.vy ? 2 : 0); }
+    friend F2 select(bool take, F2 a, F2 b) { return take ? a : b; }
     void truncate(int& i, int& j) const {
         i = static_cast<int>(vx);
         j = static_cast<int>(vy);

@@ -451,6 +451,20 @@ inline std::uint64_t due_mask(const Run& r, int first) {
 #endif
 }
 
+// Both ends of a move, p0 and p1, in the plain box of its molecule's cell
+// (x, y from which; x, y up to which).
+[[gnu::always_inline]] inline bool in_plain_box(const float* box, F2 p0, F2 p1) {
+#if defined(__SSE2__)
+    const __m128 ends = _mm_movelh_ps(p0.v, p1.v);
+    const __m128 b = _mm_loadu_ps(box);
+    const __m128 in = _mm_and_ps(_mm_cmpge_ps(ends, _mm_movelh_ps(b, b)), _mm_cmplt_ps(ends, _mm_movehl_ps(b, b)));
+    return _mm_movemask_ps(in) == 15;
+#else
+    auto inside = [&](F2 q) { return q.x() >= box[0] && q.y() >= box[1] && q.x() < box[2] && q.y() < box[3]; };
+    return inside(p0) && inside(p1);
+#endif
+}
+
 // The commonest plane move, made at once: a single sub-step through the whole
 // time T (not cut short) that starts and ends in the plain box of the
 // molecule's cell C stays in its plain base cell, well inside the working
@@ -464,22 +478,42 @@ inline std::uint64_t due_mask(const Run& r, int first) {
     Path p = whole_path(s, N, T);
     if (greater(abs(p.d), rule.reach) != 0) return false;
     p.p1 = p.p0 + p.d;
-    const float* box = &r.grid.plain_box(1, C);  // x, y from which; x, y up to which
-#if defined(__SSE2__)
-    const __m128 ends = _mm_movelh_ps(p.p0.v, p.p1.v);
-    const __m128 b = _mm_loadu_ps(box);
-    const __m128 in = _mm_and_ps(_mm_cmpge_ps(ends, _mm_movelh_ps(b, b)), _mm_cmplt_ps(ends, _mm_movehl_ps(b, b)));
-    const bool in_box = _mm_movemask_ps(in) == 15;
-#else
-    auto inside = [&](F2 q) { return q.x() >= box[0] && q.y() >= box[1] && q.x() < box[2] && q.y() < box[3]; };
-    const bool in_box = inside(p.p0) && inside(p.p1);
-#endif
-    if (in_box) {
+    if (in_plain_box(&r.grid.plain_box(1, C), p.p0, p.p1)) {
         p.p1.store(&s.MPOS(POS_X, N));
         return true;
     }
     base_cells(rule.cells, p.p0, p.p1, p.b0, p.b1);
     return common_sub_step(r, rule, pending, p, N, C, T);
+}
+
+// The commonest plane moves of a block (common_plane_move within a plain
+// box), made before the block's other moves: every molecule of first ..
+// first+63 that is due (the bits of due) and whose whole move starts and ends
+// in its cell's plain box is moved and its time advanced; these molecules are
+// returned as bits. Whether a move stays in its box goes either way at random
+// from one molecule to the next, so the outcome is taken without a branch:
+// the position and time are written either way, new or as they were. Such a
+// move reads and changes only its molecule's position and time, so that
+// making it first leaves every molecule as the sweep in store order would; a
+// molecule that a removal brings into a slot of the block afterwards has
+// moved already (it came from a later slot of this block) or not (from a
+// later block), and is due accordingly.
+inline std::uint64_t box_moves(Run& r, const MoveRule& rule, int first, std::uint64_t due) {
+    Store& s = r.store;
+    std::uint64_t moved = 0;
+    for (; due != 0; due &= due - 1) {
+        const int b = std::countr_zero(due), N = first + b;
+        const float half = s.MHALF(N), T = 2.0f * half;
+        const Path p = whole_path(s, N, T);
+        const F2 p1 = p.p0 + p.d;
+        const bool in = (T > MOVE_END_FRACTION * half) & (T > 0.0f) & (greater(abs(p.d), rule.reach) == 0) &
+                        in_plain_box(&r.grid.plain_box(1, s.MIND(CELL, N)), p.p0, p1);
+        select(in, p1, p.p0).store(&s.MPOS(POS_X, N));
+        const float t = s.MTIM(N);
+        s.MTIM(N) = select(in, F2(t + T), F2(t)).x();
+        moved |= static_cast<std::uint64_t>(in) << b;
+    }
+    return moved;
 }
 
 // One sweep over the store: every molecule whose time lags the flow time by
@@ -512,6 +546,13 @@ void sweep(Run& r, Move move) {
     std::int64_t moved = 0;
     for (int first = 1; first <= s.NMOL; first += TEST_BITS) {
         std::uint64_t due = due_mask(r, first);
+        std::uint64_t boxed = 0;  // slots of the block whose molecules have made their box moves
+        if constexpr (PLANE)
+            if (boxes) {
+                boxed = box_moves(r, rule, first, due);
+                moved += std::popcount(boxed);
+                due &= ~boxed;
+            }
         while (due != 0) {
             const int b = std::countr_zero(due);
             due &= due - 1;
@@ -536,8 +577,16 @@ void sweep(Run& r, Move move) {
             if (N != N0 || s.NMOL != nmol) {
                 // Slot N0 holds another molecule now (when this one was removed), or the
                 // store has grown into the block: judge the rest of the block afresh.
+                // The molecules that made their box moves have moved in this sweep, as
+                // they would have by the time the sweep reached them, however far behind
+                // they still are; the last molecule, which the removal brought into slot
+                // N0, takes its mark along.
+                if (const unsigned last = static_cast<unsigned>(nmol - first); N != N0 && last < TEST_BITS) {
+                    boxed |= (boxed >> last & 1) << (N0 - first);
+                    boxed &= ~(std::uint64_t{1} << last);
+                }
                 const int from = N + 1 - first;
-                due = from < TEST_BITS ? due_mask(r, first) >> from << from : 0;
+                due = from < TEST_BITS ? (due_mask(r, first) & ~boxed) >> from << from : 0;
             }
         }
     }

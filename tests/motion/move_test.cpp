@@ -216,6 +216,30 @@ TEST(MovePlane, LeavingMoleculesAreRemoved) {
     EXPECT_EQ(index_fault(r), "");
 }
 
+// A sweep moves every due molecule through one interval, however far behind
+// it is, and only once: also the last molecule, which a removal brings into the
+// slot of the molecule that left, after it had made its move in its own slot.
+TEST(MoveMolecules, EachDueMoleculeMovesOncePerSweep) {
+    vorta::Run r = box({3, 4, 3, 4});
+    put_molecule(r, 0.02f, 0.5f, -100.0f, 0);  // leaves through the side at x = 0
+    put_molecule(r, 0.30f, 0.60f, 1.0f, 0);
+    put_molecule(r, 0.60f, 0.30f, 0, 1.0f);  // the last one, taken into slot 1
+    r.grid.RCELL.fill(0);
+    for (int c = 1; c <= r.grid.NCELL; ++c) r.grid.RCELL(HALF_INTERVAL, c) = 0.5e-2f;
+    refresh_half_intervals(r);
+    for (int N = 1; N <= 3; ++N) r.store.MTIM(N) = -5.0f;  // a thousand intervals behind
+    r.clock.TFLOW = 1.0f;
+    move_molecules(r);
+    const Store& s = r.store;
+    ASSERT_EQ(s.NMOL, 2);
+    EXPECT_EQ(r.clock.CMOVE, 3.0);
+    EXPECT_FLOAT_EQ(s.MPOS(POS_Y, 1), 0.31f);
+    EXPECT_FLOAT_EQ(s.MPOS(POS_X, 2), 0.31f);
+    EXPECT_FLOAT_EQ(s.MTIM(1), -4.99f);
+    EXPECT_FLOAT_EQ(s.MTIM(2), -4.99f);
+    EXPECT_EQ(index_fault(r), "");
+}
+
 // Far from every surface, a sub-step into the next base cell gives the molecule
 // that base cell's flow cell, or takes it out of the flow when the base cell is
 // cut off by the flow-disturbance boundary; one into a diagonal neighbour across
