@@ -494,10 +494,11 @@ inline std::uint64_t due_mask(const Run& r, int first) {
 // from one molecule to the next, so the outcome is taken without a branch:
 // the position and time are written either way, new or as they were. Such a
 // move reads and changes only its molecule's position and time, so that
-// making it first leaves every molecule as the sweep in store order would; a
-// molecule that a removal brings into a slot of the block afterwards has
-// moved already (it came from a later slot of this block) or not (from a
-// later block), and is due accordingly.
+// making it first leaves every molecule as the sweep in store order would
+// (the sweep keeps the marks of these molecules when it judges the rest of a
+// block afresh). The one exception: a lost molecule replaced by a copy of one
+// that has made its box move ahead of the sweep copies it moved, and the copy
+// is not moved again in this sweep.
 inline std::uint64_t box_moves(Run& r, const MoveRule& rule, int first, std::uint64_t due) {
     Store& s = r.store;
     std::uint64_t moved = 0;
