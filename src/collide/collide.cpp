@@ -98,22 +98,6 @@ inline PairData pair_data(const Gas& g, int Ls, int Ms) {
     return p;
 }
 
-// Vibrational collision number of a mode of characteristic temperature theta [K]
-// and constants c1, c2, in a collision of energy ec [J] that makes et [J]
-// available together with the mode's energy; omega of the pair.
-inline float vib_collision_number(float theta, float c1, float c2, float ec, float et, float omega) {
-    if (!(c2 > 0.0f)) return c1;
-    // Temperature of the collision, the energy shared with the mode's effective degrees of freedom.
-    float t = ec / ((2.5f - omega) * BOLTZ);
-    for (int i = 0; i < COLLISION_TEMP_PASSES; ++i) {
-        float x = theta / t;
-        float zeta = x < EXP_LIMIT ? 2.0f * x / std::expm1(x) : 0.0f;
-        t = et / ((0.5f * zeta + 2.5f - omega) * BOLTZ);
-    }
-    float y = c2 * std::pow(t, -1.0f / 3.0f);
-    return y < EXP_LIMIT ? (c1 / std::pow(t, omega)) * std::exp(y) : VIB_ZV_NEVER;
-}
-
 // New level of a mode of characteristic temperature theta [K], drawn from the
 // equilibrium distribution at the available energy et [J]; ev [J] is its energy.
 inline int new_vib_level(Run& r, float theta, float et, float omega, float& ev) {
@@ -124,6 +108,9 @@ inline int new_vib_level(Run& r, float theta, float et, float omega, float& ev) 
         if (ev < et && random(r) < std::pow(1.0f - ev / et, 1.5f - omega)) return lev;
     }
 }
+
+// Entry of mode v of species s colliding with species o in the vibrational bound tables.
+inline int vib_index(const Gas& g, int v, int s, int o) { return v + g.MAXVIB * ((s - 1) + g.NSPEC * (o - 1)); }
 
 // Serial Larsen-Borgnakke exchange between the collision energy ec [J] and the
 // vibrational and rotational energy of molecule P of species s (partner species
@@ -139,8 +126,9 @@ void exchange_internal(Run& r, int P, int s, int o, float omega, bool reacted, f
             std::uint8_t& level = st.MVIB(v, P);
             float ev = static_cast<float>(level) * BOLTZ * theta;
             float et = ec + ev;
-            float zv = vib_collision_number(theta, g.VIBC(VIB_C1, v, s), g.VIBC(VIB_C2, v, s), ec, et, omega);
-            if (!reacted && !(random(r) < 1.0f / zv)) continue;
+            if (!reacted && !vib_relaxes(&g.VIBBOUND(1, 1, vib_index(g, v, s, o)), random(r), theta,
+                                         g.VIBC(VIB_C1, v, s), g.VIBC(VIB_C2, v, s), ec, et, omega))
+                continue;
             level = static_cast<std::uint8_t>(new_vib_level(r, theta, et, omega, ev));
             ec = et - ev;
         }
@@ -492,6 +480,7 @@ void update_vhs_bounds(Gas& g) {
 void collide(Run& r) {
     if (r.grid.NCELL < 1 || r.gas.NSPEC < 1) return;
     update_vhs_bounds(r.gas);
+    update_vib_bounds(r.gas);
     bool multi = r.store.NIND == 3;
     bool rot = r.store.NVEL == 4;
     if (multi) {
@@ -526,6 +515,85 @@ void vhs_power_bounds(float base, float expo, float* bounds) {
         bounds[2 * k] = low;
         bounds[2 * k + 1] = high;
     }
+}
+
+float vib_collision_number(float theta, float c1, float c2, float ec, float et, float omega) {
+    if (!(c2 > 0.0f)) return c1;
+    // Temperature of the collision, the energy shared with the mode's effective degrees of freedom.
+    float t = ec / ((2.5f - omega) * BOLTZ);
+    for (int i = 0; i < COLLISION_TEMP_PASSES; ++i) {
+        float x = theta / t;
+        float zeta = x < EXP_LIMIT ? 2.0f * x / std::expm1(x) : 0.0f;
+        t = et / ((0.5f * zeta + 2.5f - omega) * BOLTZ);
+    }
+    float y = c2 * std::pow(t, -1.0f / 3.0f);
+    return y < EXP_LIMIT ? (c1 / std::pow(t, omega)) * std::exp(y) : VIB_ZV_NEVER;
+}
+
+void vib_relaxation_bounds(float c1, float c2, float omega, float* bounds) {
+    // After the passes the collision temperature is et / ((zeta/2 + 2.5 - omega) k)
+    // with zeta = 2x / (e^x - 1) between 0 and 2 (x >= 0, as ec >= 0), whatever
+    // theta: between et / ((3.5 - omega) k) and et / ((2.5 - omega) k). There the
+    // collision number (c1 / t^omega) e^y, y = c2 t^(-1/3), falls as t rises
+    // (c1, c2 > 0, omega >= 0), so its values at the ends of a band's range of t
+    // bound it, with the margin; a band where y may reach EXP_LIMIT has none,
+    // unless y reaches it throughout (the number is then VIB_ZV_NEVER). The
+    // probability's bounds are the single-precision quotients 1 / bound, since the
+    // rounded quotient can only fall as the divisor rises.
+    const double M = VIB_BOUND_MARGIN, third = -1.0f / 3.0f;  // the exponent as the float computes it
+    const bool bounded = c1 > 0.0f && c2 > 0.0f && std::isfinite(c1) && std::isfinite(c2) && omega >= 0.0f &&
+                         omega <= VIB_BOUND_MAX_OMEGA;
+    auto number = [&](double t, double y) { return c1 / std::pow(t, static_cast<double>(omega)) * std::exp(y); };
+    for (std::uint32_t k = 0; k < VIB_BANDS; ++k) {
+        float low = 0.0f, high = std::numeric_limits<float>::infinity();
+        if (bounded) {
+            const double e0 = std::bit_cast<float>((VIB_BAND_FIRST + k) << VIB_BAND_SHIFT);
+            const double e1 = std::bit_cast<float>((VIB_BAND_FIRST + k + 1) << VIB_BAND_SHIFT);
+            const double t_low = e0 / ((3.5 - omega) * BOLTZ) * (1.0 - M), t_high = e1 / ((2.5 - omega) * BOLTZ) * (1.0 + M);
+            const double y_low = c2 * std::pow(t_high, third), y_high = c2 * std::pow(t_low, third);
+            if (y_high * (1.0 + M) < EXP_LIMIT) {
+                const double z_low = number(t_high, y_low) * (1.0 - M), z_high = number(t_low, y_high) * (1.0 + M);
+                if (z_low >= std::numeric_limits<float>::min() && z_low <= std::numeric_limits<float>::max()) {
+                    low = z_high <= std::numeric_limits<float>::max() ? 1.0f / static_cast<float>(z_high) : 0.0f;
+                    high = 1.0f / static_cast<float>(z_low);
+                }
+            } else if (y_low * (1.0 - M) >= EXP_LIMIT) {
+                low = high = 1.0f / VIB_ZV_NEVER;
+            }
+        }
+        bounds[2 * k] = low;
+        bounds[2 * k + 1] = high;
+    }
+}
+
+bool vib_relaxes(const float* bounds, float u, float theta, float c1, float c2, float ec, float et, float omega) {
+    const std::uint32_t band = (std::bit_cast<std::uint32_t>(et) >> VIB_BAND_SHIFT) - VIB_BAND_FIRST;
+    if (band < VIB_BANDS && ec >= 0.0f) {
+        if (u < bounds[2 * band]) return true;
+        if (!(u < bounds[2 * band + 1])) return false;
+    }
+    return u < 1.0f / vib_collision_number(theta, c1, c2, ec, et, omega);
+}
+
+void update_vib_bounds(Gas& g) {
+    const int entries = g.MAXVIB * g.NSPEC * g.NSPEC;
+    if (entries < 1) return;
+    if (g.VIBKEY.extent(1) != entries || g.VIBBOUND.extent(2) != entries) {
+        g.VIBBOUND.resize(2, static_cast<int>(VIB_BANDS), entries);
+        g.VIBKEY.resize(3, entries);
+        g.VIBKEY.fill(std::numeric_limits<float>::quiet_NaN());  // matches no mode: every one is built
+    }
+    for (int s = 1; s <= g.NSPEC; ++s)
+        for (int o = 1; o <= g.NSPEC; ++o)
+            for (int v = 1; v <= g.NVIBM(s); ++v) {
+                const float c1 = g.VIBC(VIB_C1, v, s), c2 = g.VIBC(VIB_C2, v, s), omega = g.SPAIR(MEAN_VISC, s, o);
+                const int q = vib_index(g, v, s, o);
+                if (g.VIBKEY(1, q) == c1 && g.VIBKEY(2, q) == c2 && g.VIBKEY(3, q) == omega) continue;
+                vib_relaxation_bounds(c1, c2, omega, &g.VIBBOUND(1, 1, q));
+                g.VIBKEY(1, q) = c1;
+                g.VIBKEY(2, q) = c2;
+                g.VIBKEY(3, q) = omega;
+            }
 }
 
 float lb_ratio(Run& r, float a, float b) {

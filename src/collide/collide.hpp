@@ -17,5 +17,22 @@ void vhs_power_bounds(float base, float expo, float* bounds);
 // Builds the bounds (VHSBOUND, VHSKEY) of every species pair whose pair data
 // have changed since its bounds were built, or that has none yet.
 void update_vhs_bounds(Gas& g);
+// Vibrational collision number of a mode of characteristic temperature theta
+// [K] and constants c1, c2, in a collision of energy ec [J] that makes et [J]
+// available together with the mode's energy; omega of the pair.
+float vib_collision_number(float theta, float c1, float c2, float ec, float et, float omega);
+// Lower and upper bounds of the relaxation probability 1 / vib_collision_number,
+// computed in single precision, for et in each band (VIB_BANDS pairs of floats
+// into `bounds`) and any ec >= 0 and theta: the probability lies between them,
+// the upper one included. A band without bounds gets 0 and infinity.
+void vib_relaxation_bounds(float c1, float c2, float omega, float* bounds);
+// Whether the mode relaxes with the random number u: u below its relaxation
+// probability, decided from `bounds` (those of vib_relaxation_bounds for its
+// constants) where they settle it.
+bool vib_relaxes(const float* bounds, float u, float theta, float c1, float c2, float ec, float et, float omega);
+// Builds the bounds (VIBBOUND, VIBKEY) of every vibrational mode and partner
+// species whose constants have changed since its bounds were built, or that has
+// none yet.
+void update_vib_bounds(Gas& g);
 
 }  // namespace vorta

@@ -238,6 +238,19 @@ constexpr float VIB_ZV_NEVER = 1.0e7f;
 // Passes of the temperature that shares a collision's energy with a vibrational
 // mode, each with the mode's degrees of freedom at the previous temperature.
 constexpr int COLLISION_TEMP_PASSES = 3;
+// Bands of the energy e_t [J] that a collision makes available to a vibrational
+// mode, over which the mode's probability of relaxing, one over its collision
+// number, is bounded, so that most draws are decided without the collision
+// number: eight bands to a factor of two, from 2^-90 (about 1e-27 J) up to
+// 2^-40 (about 1e-12 J). The exponent and the first three mantissa bits of a
+// float number them. The bounds of the collision number stand apart from it
+// by VIB_BOUND_MARGIN, far more than its rounding in single precision, and
+// exist for viscosity exponents 0 .. VIB_BOUND_MAX_OMEGA.
+constexpr int VIB_BAND_SHIFT = 20;
+constexpr std::uint32_t VIB_BAND_FIRST = (127 - 90) << 3;
+constexpr std::uint32_t VIB_BANDS = 50 << 3;
+constexpr double VIB_BOUND_MARGIN = 1.0e-3;
+constexpr double VIB_BOUND_MAX_OMEGA = 2.0;
 // Highest vibrational level a collision gives: a level is stored in one byte.
 constexpr int MAX_VIB_LEVEL = 127;
 // Added to the highest level nmax before a random level is truncated: every level

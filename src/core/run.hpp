@@ -91,6 +91,15 @@ struct Gas {
     Table<float, 3> VHSBOUND;  // (2, VHS_BANDS, NSPEC*NSPEC) lower and upper bound, pair (L,M) at L + NSPEC (M-1)
     Table<float, 2> VHSKEY;    // (2, NSPEC*NSPEC) base [m2/s2] and exponent of the bounds
 
+    // Bounds of the probability that a vibrational mode relaxes in a collision,
+    // one over its collision number, over narrow bands of the energy the
+    // collision makes available to it, which decide most draws without the
+    // collision number itself. Mode v of species s colliding with species o has
+    // entry v + MAXVIB ((s-1) + NSPEC (o-1)); VIBKEY records the constants C1, C2
+    // and the pair's viscosity exponent they were built for.
+    Table<float, 3> VIBBOUND;  // (2, VIB_BANDS, MAXVIB*NSPEC*NSPEC) lower and upper bound
+    Table<float, 2> VIBKEY;    // (3, MAXVIB*NSPEC*NSPEC) C1, C2, omega of the bounds
+
     // Reactions.
     int NREAC = 0;          // number of reactions
     int NTBT = 0;           // number of third-body tables

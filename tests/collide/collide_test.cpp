@@ -11,6 +11,7 @@
 #include "collide/box.hpp"
 #include "collide/collide.hpp"
 #include "core/errors.hpp"
+#include "problem/chemistry.hpp"
 
 namespace vorta {
 namespace {
@@ -350,6 +351,54 @@ TEST(VhsPowerBounds, HoldThePowerOverEveryBand) {
     EXPECT_TRUE(std::isinf(bounds[1]));
 }
 
+// The bounds of the vibrational relaxation probability over each band of the
+// available energy hold the probability the collisions compute in single
+// precision, for any share of that energy in the collision and any
+// characteristic temperature, and decide most draws without it (at least 95 %
+// of draws spread evenly over all bands, up to energies of some 10^10 K).
+TEST(VibRelaxationBounds, HoldTheProbabilityOverEveryBand) {
+    struct Case {
+        float c1, c2, omega;
+    };
+    for (Case c : {Case{56.5f, 153.5f, 0.77f}, Case{9.1f, 220.0f, 0.74f}, Case{9.1f, 220.0f, 0.8f},
+                   Case{1.0e3f, 20.0f, 0.0f}, Case{0.5f, 5.0e3f, 1.5f}}) {
+        std::vector<float> bounds(2 * VIB_BANDS);
+        vib_relaxation_bounds(c.c1, c.c2, c.omega, bounds.data());
+        vorta::Run r;
+        int draws = 0, decided = 0;
+        for (std::uint32_t k = 0; k < VIB_BANDS; ++k) {
+            const float low = bounds[2 * k], high = bounds[2 * k + 1];
+            const std::uint32_t first = (VIB_BAND_FIRST + k) << VIB_BAND_SHIFT, width = 1u << VIB_BAND_SHIFT;
+            for (int i = 0; i < 40; ++i) {
+                // The lower edge, the last float of the band, and points between.
+                const std::uint32_t offset = i == 0 ? 0 : i == 1 ? width - 1 : static_cast<std::uint32_t>(random(r) * width);
+                const float et = std::bit_cast<float>(first + offset);
+                const float ec = i % 4 == 0 ? 0.0f : i % 4 == 1 ? et : et * random(r);
+                for (const float theta : {2256.0f, 3371.0f, 30.0f, 5.0e4f}) {
+                    const float p = 1.0f / vib_collision_number(theta, c.c1, c.c2, ec, et, c.omega);
+                    ASSERT_GE(p, low) << "band " << k << " et " << et << " ec " << ec << " theta " << theta;
+                    ASSERT_LE(p, high) << "band " << k << " et " << et << " ec " << ec << " theta " << theta;
+                    // The decision from the bounds is the probability's own.
+                    const float u = random(r);
+                    ASSERT_EQ(vib_relaxes(bounds.data(), u, theta, c.c1, c.c2, ec, et, c.omega), u < p);
+                    ++draws;
+                    if (u < low || u >= high) ++decided;
+                }
+            }
+        }
+        EXPECT_GT(decided, draws * 95 / 100) << "c1 " << c.c1 << " c2 " << c.c2 << " omega " << c.omega;
+    }
+    // Constants that the bounds do not cover get none: 0 and infinity.
+    for (Case c : {Case{50.0f, -1.0f, 0.79f}, Case{0.0f, 220.0f, 0.74f}, Case{9.1f, 220.0f, -0.2f}}) {
+        std::vector<float> bounds(2 * VIB_BANDS);
+        vib_relaxation_bounds(c.c1, c.c2, c.omega, bounds.data());
+        for (std::uint32_t k = 0; k < VIB_BANDS; ++k) {
+            ASSERT_EQ(bounds[2 * k], 0.0f);
+            ASSERT_TRUE(std::isinf(bounds[2 * k + 1]));
+        }
+    }
+}
+
 // The bounds only spare the power: collisions with them are bit for bit those
 // that computing the power for every pair gives (bounds 0 and infinity).
 TEST(Collide, BoundsDecideEveryPairAsThePowerWould) {
@@ -381,6 +430,53 @@ TEST(Collide, BoundsDecideEveryPairAsThePowerWould) {
         for (int N = 1; N <= with.store.NMOL; ++N)
             for (int k = 1; k <= with.store.NVEL; ++k)
                 ASSERT_EQ(with.store.MVEL(k, N), without.store.MVEL(k, N)) << "gas " << gas << " molecule " << N;
+    }
+}
+
+// The vibrational bounds only spare the collision number: hot vibrating and
+// reacting gases collide, relax and react bit for bit as with no bounds (0 and
+// infinity in every band).
+TEST(Collide, VibrationBoundsDecideAsTheCollisionNumberWould) {
+    for (int gas : {6, 4}) {
+        vorta::Run with, without;
+        for (vorta::Run* r : {&with, &without}) {
+            test::BoxSpec b;
+            b.gas = gas;
+            b.nx = 4;
+            b.per_cell = 60;
+            b.T = 9000.0f;
+            test::make_box(*r, b);
+            if (r->gas.NREAC > 0) {
+                build_reaction_tables(*r);
+                set_reaction_constants(*r);
+            }
+            test::set_step(*r, 1.0e-6f);
+            update_vib_bounds(r->gas);
+        }
+        Gas& g = without.gas;
+        for (int q = 1; q <= g.MAXVIB * g.NSPEC * g.NSPEC; ++q)
+            for (int k = 1; k <= static_cast<int>(VIB_BANDS); ++k) {
+                g.VIBBOUND(1, k, q) = 0.0f;
+                g.VIBBOUND(2, k, q) = std::numeric_limits<float>::infinity();
+            }
+        for (int step = 0; step < 100; ++step)
+            for (vorta::Run* r : {&with, &without}) {
+                r->clock.TFLOW += r->clock.DTM;
+                collide(*r);
+            }
+        ASSERT_GT(with.clock.CCOLL, 500.0) << "gas " << gas;
+        EXPECT_EQ(with.clock.CCOLL, without.clock.CCOLL) << "gas " << gas;
+        ASSERT_EQ(with.store.NMOL, without.store.NMOL) << "gas " << gas;
+        long levels = 0;
+        for (int N = 1; N <= with.store.NMOL; ++N) {
+            for (int v = 1; v <= g.MAXVIB; ++v) {
+                ASSERT_EQ(with.store.MVIB(v, N), without.store.MVIB(v, N)) << "gas " << gas << " molecule " << N;
+                levels += with.store.MVIB(v, N);
+            }
+            for (int k = 1; k <= with.store.NVEL; ++k)
+                ASSERT_EQ(with.store.MVEL(k, N), without.store.MVEL(k, N)) << "gas " << gas << " molecule " << N;
+        }
+        EXPECT_GT(levels, 0) << "gas " << gas << ": some modes must have relaxed";
     }
 }
 
