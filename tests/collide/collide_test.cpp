@@ -399,6 +399,23 @@ TEST(VibRelaxationBounds, HoldTheProbabilityOverEveryBand) {
     }
 }
 
+// Collides a run with bounds and one without them (set so by the caller) for
+// 100 steps in turn; they must then have made the same collisions, and their
+// molecules must move with the same velocities, bit for bit.
+void expect_same_collisions(vorta::Run& with, vorta::Run& without, int gas) {
+    for (int step = 0; step < 100; ++step)
+        for (vorta::Run* r : {&with, &without}) {
+            r->clock.TFLOW += r->clock.DTM;
+            collide(*r);
+        }
+    ASSERT_GT(with.clock.CCOLL, 500.0) << "gas " << gas;
+    EXPECT_EQ(with.clock.CCOLL, without.clock.CCOLL) << "gas " << gas;
+    ASSERT_EQ(with.store.NMOL, without.store.NMOL) << "gas " << gas;
+    for (int N = 1; N <= with.store.NMOL; ++N)
+        for (int k = 1; k <= with.store.NVEL; ++k)
+            ASSERT_EQ(with.store.MVEL(k, N), without.store.MVEL(k, N)) << "gas " << gas << " molecule " << N;
+}
+
 // The bounds only spare the power: collisions with them are bit for bit those
 // that computing the power for every pair gives (bounds 0 and infinity).
 TEST(Collide, BoundsDecideEveryPairAsThePowerWould) {
@@ -418,18 +435,9 @@ TEST(Collide, BoundsDecideEveryPairAsThePowerWould) {
                 without.gas.VHSBOUND(1, static_cast<int>(k) + 1, q) = 0.0f;
                 without.gas.VHSBOUND(2, static_cast<int>(k) + 1, q) = std::numeric_limits<float>::infinity();
             }
-        for (int step = 0; step < 100; ++step)
-            for (vorta::Run* r : {&with, &without}) {
-                r->clock.TFLOW += r->clock.DTM;
-                collide(*r);
-            }
-        ASSERT_GT(with.clock.CCOLL, 500.0) << "gas " << gas;
-        EXPECT_EQ(with.clock.CCOLL, without.clock.CCOLL) << "gas " << gas;
+        expect_same_collisions(with, without, gas);
         for (int C = 1; C <= 4; ++C)
             EXPECT_EQ(with.grid.RCELL(MAX_SIGMA_CR, C), without.grid.RCELL(MAX_SIGMA_CR, C)) << "gas " << gas;
-        for (int N = 1; N <= with.store.NMOL; ++N)
-            for (int k = 1; k <= with.store.NVEL; ++k)
-                ASSERT_EQ(with.store.MVEL(k, N), without.store.MVEL(k, N)) << "gas " << gas << " molecule " << N;
     }
 }
 
@@ -459,23 +467,13 @@ TEST(Collide, VibrationBoundsDecideAsTheCollisionNumberWould) {
                 g.VIBBOUND(1, k, q) = 0.0f;
                 g.VIBBOUND(2, k, q) = std::numeric_limits<float>::infinity();
             }
-        for (int step = 0; step < 100; ++step)
-            for (vorta::Run* r : {&with, &without}) {
-                r->clock.TFLOW += r->clock.DTM;
-                collide(*r);
-            }
-        ASSERT_GT(with.clock.CCOLL, 500.0) << "gas " << gas;
-        EXPECT_EQ(with.clock.CCOLL, without.clock.CCOLL) << "gas " << gas;
-        ASSERT_EQ(with.store.NMOL, without.store.NMOL) << "gas " << gas;
+        expect_same_collisions(with, without, gas);
         long levels = 0;
-        for (int N = 1; N <= with.store.NMOL; ++N) {
+        for (int N = 1; N <= with.store.NMOL; ++N)
             for (int v = 1; v <= g.MAXVIB; ++v) {
                 ASSERT_EQ(with.store.MVIB(v, N), without.store.MVIB(v, N)) << "gas " << gas << " molecule " << N;
                 levels += with.store.MVIB(v, N);
             }
-            for (int k = 1; k <= with.store.NVEL; ++k)
-                ASSERT_EQ(with.store.MVEL(k, N), without.store.MVEL(k, N)) << "gas " << gas << " molecule " << N;
-        }
         EXPECT_GT(levels, 0) << "gas " << gas << ": some modes must have relaxed";
     }
 }
