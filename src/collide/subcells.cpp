@@ -100,7 +100,7 @@ int make_subcells(Run& r, int C) {
         }
 #endif
         for (; m < n; ++m) s.SLOTSUB[m] = static_cast<std::uint8_t>(subcell(list[m]));
-        for (m = n; m < (n + 15) / 16 * 16; ++m) s.SLOTSUB[m] = 0;
+        std::memset(s.SLOTSUB + n, 0, 16);  // to the end of the last 16-byte group, and beyond
         return nsc;
     }
 

@@ -390,7 +390,8 @@ struct Store {
     // sub-cell's slots by comparing all the bytes at once. IPS and ISCH then
     // hold the last larger cell's sort.
     bool SUBBYTES = false;     // the current cell's sub-cells are those of SLOTSUB
-    alignas(16) std::uint8_t SLOTSUB[SUBCELL_BYTE_SLOTS] = {};
+    // (16 bytes more, so that the zeros after the last slot are one 16-byte store.)
+    alignas(16) std::uint8_t SLOTSUB[SUBCELL_BYTE_SLOTS + 16] = {};
 };
 
 // ENTN(row, L, k).
