@@ -21,45 +21,65 @@ std::string fit(std::string s, int w) {
     return std::string(static_cast<std::size_t>(w) - s.size(), ' ') + s;
 }
 
-std::string printf_str(const char* f, int prec, double x) {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, f, prec, x);
-    return buf;
+// The notations of printf's %.*f, %.*e and %.*E.
+enum class Notation { fixed, exponent, exponent_upper };
+
+// x with `prec` decimals in notation n, as printf writes it in the C locale.
+// to_chars with a precision gives that same text, several times faster than
+// the C library's printf, whose exact conversion works through multiple
+// precision arithmetic: the results and plot files write every cell's numbers
+// at every output.
+std::string decimal_text(Notation n, int prec, double x) {
+    char buf[512];  // the longest fixed text of a double, with decimals to spare
+    const auto r = std::to_chars(buf, buf + sizeof buf, x,
+                                 n == Notation::fixed ? std::chars_format::fixed : std::chars_format::scientific, prec);
+    std::string s;
+    if (r.ec == std::errc{}) {
+        s.assign(buf, r.ptr);
+    } else {  // more decimals than the buffer holds
+        const char* f = n == Notation::fixed ? "%.*f" : "%.*e";
+        s.resize(static_cast<std::size_t>(std::snprintf(nullptr, 0, f, prec, x)));
+        std::snprintf(s.data(), s.size() + 1, f, prec, x);
+    }
+    if (n == Notation::exponent_upper)  // the letters: e, and those of inf and nan
+        for (char& c : s)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
 }
 
 }  // namespace
 
 std::string fixed(double x, int w, int decimals) {
-    std::string s = printf_str("%.*f", decimals, x);
+    std::string s = decimal_text(Notation::fixed, decimals, x);
     if (decimals == 0) s += '.';  // a fixed field always shows its point
     return fit(s, w);
 }
 
 std::string exponent(double x, int w, int decimals) {
-    std::string s = printf_str("%.*E", decimals, x);
+    std::string s = decimal_text(Notation::exponent_upper, decimals, x);
     return fit(s, w);
 }
 
 std::string general(double x, int w, int d) {
     if (!std::isfinite(x)) return fit(std::isnan(x) ? "NaN" : (x > 0 ? "Infinity" : "-Infinity"), w);
     double a = std::fabs(x);
-    if (a == 0.0) return fit(printf_str("%.*f", d - 1, 0.0) + "    ", w);
+    if (a == 0.0) return fit(decimal_text(Notation::fixed, d - 1, 0.0) + "    ", w);
     // Decimal exponent after rounding to d significant digits.
-    std::string e = printf_str("%.*e", d - 1, a);
+    std::string e = decimal_text(Notation::exponent, d - 1, a);
     int k = std::atoi(e.c_str() + e.find('e') + 1) + 1;  // 10^(k-1) <= |x| < 10^k
     if (k >= 0 && k <= d) {
         // Fixed form; with no decimals left the point still shows (123457.).
-        std::string f = printf_str("%.*f", d - k, x);
+        std::string f = decimal_text(Notation::fixed, d - k, x);
         if (d == k) f += '.';
         return fit(f + "    ", w);
     }
     // Exponent form with the mantissa in [0.1, 1), as the classic G edit descriptor.
     double m = a / std::pow(10.0, k);
-    std::string ms = printf_str("%.*f", d, m);
+    std::string ms = decimal_text(Notation::fixed, d, m);
     if (ms[0] == '1') {  // rounding carried to 1.000: renormalise
         m /= 10.0;
         ++k;
-        ms = printf_str("%.*f", d, m);
+        ms = decimal_text(Notation::fixed, d, m);
     }
     // A three-digit exponent takes the place of the letter (0.100000+101).
     char ex[16];

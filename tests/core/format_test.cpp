@@ -1,5 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "core/format.hpp"
 
 namespace fmt = vorta::fmt;
@@ -53,4 +62,36 @@ TEST(Format, FreeFormatReadsBackExactly) {
     for (float x : {20.0f, 0.1f, 1.0e-5f, 5.312e-26f, -273.15f}) EXPECT_EQ(std::stof(fmt::free(x)), x);
     EXPECT_EQ(fmt::free(20.0f), "20");
     EXPECT_EQ(fmt::free(-3), "-3");
+}
+
+// The fixed and exponent texts are those of the C library's printf (%.*f,
+// %.*E), character for character: for doubles of every bit pattern (subnormal,
+// infinite and not-a-number ones among them), numbers of the sizes a flow
+// has, exact halves at the last decimal, and from 0 to 17 decimals.
+TEST(Format, FixedAndExponentTextsAreThoseOfPrintf) {
+    auto c_text = [](const char* f, int prec, double x) {
+        std::string s(static_cast<std::size_t>(std::snprintf(nullptr, 0, f, prec, x)), ' ');
+        std::snprintf(s.data(), s.size() + 1, f, prec, x);
+        return s;
+    };
+    std::mt19937_64 gen(20270104);
+    std::vector<double> xs = {0.0, -0.0, 0.5, 1.5, 2.5, -2.5, 0.125, 0.375, 1e300, -1e-300, 5e-324,
+                              std::numeric_limits<double>::max(), std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+                              -std::numeric_limits<double>::quiet_NaN()};
+    for (int i = 0; i < 3000; ++i) xs.push_back(std::bit_cast<double>(gen()));
+    std::uniform_real_distribution<double> decade(-30.0, 30.0);
+    for (int i = 0; i < 3000; ++i) xs.push_back((i % 2 ? -1.0 : 1.0) * std::pow(10.0, decade(gen)));
+    for (int i = 0; i < 300; ++i) xs.push_back(static_cast<double>(static_cast<float>(std::pow(10.0, decade(gen)))));
+    for (double x : xs)
+        for (int prec = 0; prec <= 17; ++prec) {
+            ASSERT_EQ(fmt::exponent(x, 0, prec), c_text("%.*E", prec, x)) << x << " with " << prec << " decimals";
+            ASSERT_EQ(fmt::fixed(x, 0, prec), c_text("%.*f", prec, x) + (prec == 0 ? "." : ""))
+                << x << " with " << prec << " decimals";
+        }
+    // Exact halves at the last decimal round as printf rounds them.
+    for (int k = 0; k < 64; ++k) {
+        const double x = (2 * k + 1) / 8.0;
+        for (int prec = 0; prec <= 3; ++prec) ASSERT_EQ(fmt::fixed(x, 0, prec), c_text("%.*f", prec, x) + (prec == 0 ? "." : ""));
+    }
 }
