@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/constants.hpp"
@@ -66,21 +68,36 @@ std::uint64_t bytewise_checksum(const unsigned char* p, std::size_t n) {
 // bytes after the last whole group of four words into the first sum, and the
 // four sums folded into one. Each step is invertible, so any single damaged
 // byte changes the result; it takes about a thirtieth of the byte-wise time,
-// which counts with a set of some 20 MB written at every output.
-std::uint64_t checksum(const unsigned char* p, std::size_t n) {
-    std::uint64_t h[4] = {FNV_BASIS, FNV_BASIS, FNV_BASIS, FNV_BASIS};
-    std::size_t k = 0;
-    for (; k + 32 <= n; k += 32)
-        for (int lane = 0; lane < 4; ++lane) {
-            std::uint64_t w;
-            std::memcpy(&w, p + k + 8 * lane, 8);
-            h[lane] = (h[lane] ^ w) * FNV_PRIME;
-        }
-    for (; k < n; ++k) h[0] = (h[0] ^ p[k]) * FNV_PRIME;
-    std::uint64_t all = h[0];
-    for (int lane = 1; lane < 4; ++lane) all = (all ^ h[lane]) * FNV_PRIME;
-    return all;
-}
+// which counts with a set of some 20 MB written at every output. A record
+// written in pieces is summed piece by piece: every piece but the last holds
+// whole groups.
+class RecordChecksum {
+public:
+    static constexpr std::size_t GROUP = 32;  // bytes of a group of four words
+    // A piece of whole groups.
+    void add(const unsigned char* p, std::size_t n) {
+        for (std::size_t k = 0; k + GROUP <= n; k += GROUP)
+            for (int lane = 0; lane < 4; ++lane) {
+                std::uint64_t w;
+                std::memcpy(&w, p + k + 8 * lane, 8);
+                h_[lane] = (h_[lane] ^ w) * FNV_PRIME;
+            }
+    }
+    // The last piece, and the checksum of the whole record.
+    std::uint64_t finish(const unsigned char* p, std::size_t n) {
+        const std::size_t whole = n / GROUP * GROUP;
+        add(p, whole);
+        for (std::size_t k = whole; k < n; ++k) h_[0] = (h_[0] ^ p[k]) * FNV_PRIME;
+        std::uint64_t all = h_[0];
+        for (int lane = 1; lane < 4; ++lane) all = (all ^ h_[lane]) * FNV_PRIME;
+        return all;
+    }
+
+private:
+    std::uint64_t h_[4] = {FNV_BASIS, FNV_BASIS, FNV_BASIS, FNV_BASIS};
+};
+
+std::uint64_t checksum(const unsigned char* p, std::size_t n) { return RecordChecksum().finish(p, n); }
 
 std::uint64_t checksum(std::uint32_t version, const unsigned char* p, std::size_t n) {
     return version == BYTEWISE_FORMAT ? bytewise_checksum(p, n) : checksum(p, n);
@@ -119,6 +136,100 @@ Sizes sizes_of(const Run& r) {
     return z;
 }
 
+// ---- Writing a restart file --------------------------------------------
+
+std::string reason(int err) { return std::strerror(err); }
+
+// Opens a file, retrying a failure that may pass (a file held for a moment by
+// another program) for a short bounded time.
+int open_retrying(const std::string& path, int flags, mode_t mode = 0644) {
+    int fd = -1;
+    for (int attempt = 0; attempt < RESTART_OPEN_ATTEMPTS; ++attempt) {
+        fd = ::open(path.c_str(), flags, mode);
+        if (fd >= 0 || errno == ENOENT || errno == ENOTDIR || errno == EISDIR) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(RESTART_OPEN_PAUSE_MS));
+    }
+    return fd;
+}
+
+// A restart file written under its temporary name as its record is encoded:
+// the record goes through a buffer of whole checksum groups to the file, after
+// room for the frame, which is written last, when the record's length and
+// checksum are known; then the file is synced to the disk. The record is
+// never whole in memory: the molecules' record is the largest block the run
+// would otherwise allocate at every output. A file not finished (a failure
+// of the disk, or of the record) is removed.
+class RecordFile {
+public:
+    explicit RecordFile(std::string path) : path_(std::move(path)) {
+        fd_ = open_retrying(path_, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
+        if (fd_ < 0) throw Fatal("Cannot create the restart file " + path_ + ": " + reason(errno));
+        buffer_.reserve(BUFFER);
+        const RestartFrame none{};
+        write_all(none.data(), none.size());
+    }
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+    ~RecordFile() {
+        if (fd_ < 0) return;
+        ::close(fd_);
+        ::unlink(path_.c_str());
+    }
+
+    void put(const unsigned char* p, std::size_t n) {
+        while (n > 0) {
+            const std::size_t k = std::min(n, BUFFER - buffer_.size());
+            buffer_.insert(buffer_.end(), p, p + k);
+            p += k, n -= k;
+            if (buffer_.size() == BUFFER) {
+                sum_.add(buffer_.data(), buffer_.size());
+                write_all(buffer_.data(), buffer_.size());
+                length_ += buffer_.size();
+                buffer_.clear();
+            }
+        }
+    }
+
+    // The rest of the record, then the frame (made from the record's length and
+    // checksum) at the start of the file, and the file synced and closed.
+    template <class MakeFrame>
+    void finish(MakeFrame make_frame) {
+        const std::uint64_t sum = sum_.finish(buffer_.data(), buffer_.size());
+        write_all(buffer_.data(), buffer_.size());
+        length_ += buffer_.size();
+        const RestartFrame f = make_frame(length_, sum);
+        if (::pwrite(fd_, f.data(), f.size(), 0) != static_cast<ssize_t>(f.size())) fail(errno);
+        if (::fsync(fd_) != 0) fail(errno);
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0) {
+            const int err = errno;
+            ::unlink(path_.c_str());
+            throw Fatal("Cannot write the restart file " + path_ + ": " + reason(err));
+        }
+    }
+
+private:
+    static constexpr std::size_t BUFFER = std::size_t{1} << 18;  // whole checksum groups
+    static_assert(BUFFER % RecordChecksum::GROUP == 0);
+
+    [[noreturn]] void fail(int err) { throw Fatal("Cannot write the restart file " + path_ + ": " + reason(err)); }
+    void write_all(const unsigned char* c, std::size_t n) {
+        while (n > 0) {
+            const ssize_t w = ::write(fd_, c, n);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) fail(errno);
+            c += w, n -= static_cast<std::size_t>(w);
+        }
+    }
+
+    std::string path_;
+    int fd_ = -1;
+    std::vector<unsigned char> buffer_;
+    RecordChecksum sum_;
+    std::uint64_t length_ = 0;
+};
+
 // ---- Writing, reading and measuring a record with one description --------
 
 // One description of a record serves three passes: measuring its length from
@@ -127,7 +238,12 @@ Sizes sizes_of(const Run& r) {
 class Codec {
 public:
     enum class Pass { measure, write, read };
-    Codec(Pass pass, std::vector<unsigned char>& bytes, const char* file) : pass_(pass), bytes_(bytes), file_(file) {}
+    // Measuring, or reading the record in `bytes`.
+    Codec(Pass pass, std::vector<unsigned char>& bytes, const char* file) : pass_(pass), bytes_(&bytes), file_(file) {
+        assert(pass != Pass::write && "a record is written to its file");
+    }
+    // Writing the record to its file.
+    Codec(RecordFile& out, const char* file) : pass_(Pass::write), out_(&out), file_(file) {}
 
     template <class T>
     void scalar(T& x) {
@@ -158,13 +274,14 @@ private:
         if (n == 0) return;
         switch (pass_) {
             case Pass::measure: break;
-            case Pass::write: bytes_.insert(bytes_.end(), static_cast<unsigned char*>(p), static_cast<unsigned char*>(p) + n); break;
-            case Pass::read: std::memcpy(p, bytes_.data() + pos_, n); break;
+            case Pass::write: out_->put(static_cast<const unsigned char*>(p), n); break;
+            case Pass::read: std::memcpy(p, bytes_->data() + pos_, n); break;
         }
         pos_ += n;
     }
     Pass pass_;
-    std::vector<unsigned char>& bytes_;
+    std::vector<unsigned char>* bytes_ = nullptr;  // the record read
+    RecordFile* out_ = nullptr;                    // the file written
     const char* file_;
     std::size_t pos_ = 0;
 };
@@ -374,47 +491,6 @@ std::size_t measured_length(int kind, const Sizes& z) {
 
 // ---- Files ----------------------------------------------------------------
 
-std::string reason(int err) { return std::strerror(err); }
-
-// Opens a file, retrying a failure that may pass (a file held for a moment by
-// another program) for a short bounded time.
-int open_retrying(const std::string& path, int flags, mode_t mode = 0644) {
-    int fd = -1;
-    for (int attempt = 0; attempt < RESTART_OPEN_ATTEMPTS; ++attempt) {
-        fd = ::open(path.c_str(), flags, mode);
-        if (fd >= 0 || errno == ENOENT || errno == ENOTDIR || errno == EISDIR) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(RESTART_OPEN_PAUSE_MS));
-    }
-    return fd;
-}
-
-// Writes a whole file under its temporary name and syncs it to the disk.
-void write_synced(const std::string& path, const RestartFrame& f, const std::vector<unsigned char>& record) {
-    const int fd = open_retrying(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) throw Fatal("Cannot create the restart file " + path + ": " + reason(errno));
-    auto put = [&](const void* p, std::size_t n) {
-        const char* c = static_cast<const char*>(p);
-        while (n > 0) {
-            const ssize_t w = ::write(fd, c, n);
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) {
-                const int err = errno;
-                ::close(fd);
-                ::unlink(path.c_str());
-                throw Fatal("Cannot write the restart file " + path + ": " + reason(err));
-            }
-            c += w, n -= static_cast<std::size_t>(w);
-        }
-    };
-    put(f.data(), f.size());
-    put(record.data(), record.size());
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(path.c_str());
-        throw Fatal("Cannot write the restart file " + path + ": " + reason(err));
-    }
-}
-
 // Syncs the directory of the restart files, so that the renames survive a power cut.
 void sync_directory(const std::string& dir) {
     const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -501,7 +577,7 @@ long long newest_serial(const std::string& dir) {
 
 }  // namespace
 
-RestartFrame restart_frame(int kind, long long serial, const std::vector<unsigned char>& record, double generator,
+RestartFrame restart_frame(int kind, long long serial, std::uint64_t length, std::uint64_t checksum, double generator,
                            double reactions) {
     Frame f{};
     std::memcpy(f.magic, MAGIC, sizeof MAGIC);
@@ -509,8 +585,8 @@ RestartFrame restart_frame(int kind, long long serial, const std::vector<unsigne
     f.version = FORMAT_VERSION;
     f.kind = static_cast<std::uint32_t>(kind);
     f.serial = static_cast<std::uint64_t>(serial);
-    f.length = record.size();
-    f.checksum = checksum(record.data(), record.size());
+    f.length = length;
+    f.checksum = checksum;
     f.generator = generator;
     f.reactions = reactions;
     RestartFrame bytes;
@@ -525,17 +601,22 @@ void write_restart(Run& r, const std::string& dir) {
     Sizes z = sizes_of(r);
     long long serial = std::max(static_cast<long long>(r.clock.NRESTART), newest_serial(dir)) + 1;
 
-    // Every file of the set under its temporary name, synced to the disk. The
-    // records are made one at a time in a buffer of their exact length, so that
-    // the process never holds more than the largest of them (the molecules).
+    // Every file of the set under its temporary name, synced to the disk, its
+    // record written as it is encoded. A set that cannot be written whole leaves
+    // none of its files behind.
     for (int k = 0; k < 3; ++k) {
-        std::vector<unsigned char> record;
-        record.reserve(measured_length(k + 1, z));
-        Codec c(Codec::Pass::write, record, RESTART_FILES[k]);
-        std::int32_t check = CHECK_INTEGER;
-        encode_record(c, k + 1, r, z, check);
-        write_synced(in_directory(dir, RESTART_FILES[k]) + ".tmp",
-                     restart_frame(k + 1, serial, record, r.rng.x, r.clock.CREAC), record);
+        try {
+            RecordFile file(in_directory(dir, RESTART_FILES[k]) + ".tmp");
+            Codec c(file, RESTART_FILES[k]);
+            std::int32_t check = CHECK_INTEGER;
+            encode_record(c, k + 1, r, z, check);
+            file.finish([&](std::uint64_t length, std::uint64_t sum) {
+                return restart_frame(k + 1, serial, length, sum, r.rng.x, r.clock.CREAC);
+            });
+        } catch (...) {
+            for (int done = 0; done < k; ++done) ::unlink((in_directory(dir, RESTART_FILES[done]) + ".tmp").c_str());
+            throw;
+        }
     }
     r.clock.NRESTART = static_cast<int>(serial);
 

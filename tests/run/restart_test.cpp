@@ -256,4 +256,24 @@ TEST(Restart, SizesThatDoNotMatchTheRecords) {
     }
 }
 
+// A record that cannot be written whole (here a molecule table of another
+// length than the store's capacity) stops the writing with the file's name; the
+// file begun is removed and the set on disk stays as it was.
+TEST(Restart, AFailedWriteLeavesTheSetAsItWas) {
+    test::TempDir dir;
+    vorta::Run r;
+    run_case(r, demo(1), 1);
+    const std::map<std::string, std::string> before = restart_files();
+    r.store.MTIM.resize(r.store.MNM - 1);
+    try {
+        write_restart(r);
+        ADD_FAILURE() << "no error";
+    } catch (const Fatal& e) {
+        EXPECT_NE(std::string(e.what()).find("Cannot write ZARNM.RES"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(restart_files(), before);
+    for (const auto& entry : fs::directory_iterator("."))
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+}
+
 }  // namespace vorta
