@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "core/constants.hpp"
 #include "core/numerics.hpp"
@@ -171,25 +172,46 @@ void check_index(Run& r) {
 
 namespace {
 
-// Puts row k of the entry of molecule ORDER(n) into place n, for n = 1..count,
-// row by row through the scratch table: the reads follow the old numbers, which
-// after the previous sort are nearly in order, and the writes are in order.
+// One molecule's entry of a per-molecule table, as bytes: all the rows of its
+// column (a table's columns lie one after the other).
+template <class T>
+std::size_t entry_bytes(const Table<T, 1>&) { return sizeof(T); }
+template <class T, int Rows>
+std::size_t entry_bytes(const Table<T, 2, Rows>& t) { return sizeof(T) * static_cast<std::size_t>(t.extent(0)); }
+
+// Copies the entry of molecule order[n] (from 1) of the table whose entry 1 is at
+// `from` into place n (from 0) of the scratch, for n below count; B bytes an entry.
+template <std::size_t B>
+void gather_entries(unsigned char* to, const unsigned char* from, const int* order, int count) {
+    for (int n = 0; n < count; ++n) std::memcpy(to + n * B, from + (order[n] - 1) * static_cast<std::ptrdiff_t>(B), B);
+}
+
+// gather_entries for entries of `bytes` bytes: up to SHORT_ENTRY_BYTES (all
+// the store's tables) with the size a constant of each copy.
+constexpr std::size_t SHORT_ENTRY_BYTES = 16;
+template <std::size_t... B>
+void gather_any(std::size_t bytes, unsigned char* to, const unsigned char* from, const int* order, int count,
+                std::index_sequence<B...>) {
+    if (bytes > SHORT_ENTRY_BYTES)
+        for (int n = 0; n < count; ++n)
+            std::memcpy(to + n * bytes, from + (order[n] - 1) * static_cast<std::ptrdiff_t>(bytes), bytes);
+    ((bytes == B + 1 ? gather_entries<B + 1>(to, from, order, count) : void()), ...);
+}
+
+// Puts the entry of molecule ORDER(n) into place n, for n = 1..count: gathered
+// whole into the scratch (the reads follow the old numbers, which after the
+// previous sort are nearly in order, the writes are in order), then copied back
+// in one block. Whole entries rather than row by row: a row by itself reads
+// the cache lines of all the table's rows.
 template <class T, int Rank, int Rows>
 void renumber_table(Table<T, Rank, Rows>& t, int rows, const Table<int, 1>& ORDER, Table<std::uint32_t, 1>& scratch,
                     int count) {
-    static_assert(sizeof(T) <= sizeof(std::uint32_t), "a table entry fits a scratch entry");
     if (rows < 1 || count < 1) return;
-    // The entries of one row lie `stride` apart, one per molecule: walked by
-    // pointer, as this runs over every molecule at every sample.
-    std::ptrdiff_t stride = 1;
-    if constexpr (Rank == 2) stride = t.extent(0);
-    const int* order = &ORDER(1);
-    std::uint32_t* sc = &scratch(1);
-    for (int k = 1; k <= rows; ++k) {
-        T* row = &molecule_entry(t, k, 1);
-        for (int n = 0; n < count; ++n) std::memcpy(sc + n, row + (order[n] - 1) * stride, sizeof(T));
-        for (int n = 0; n < count; ++n) std::memcpy(row + n * stride, sc + n, sizeof(T));
-    }
+    const std::size_t bytes = entry_bytes(t);
+    unsigned char* entries = reinterpret_cast<unsigned char*>(&molecule_entry(t, 1, 1));
+    unsigned char* sc = reinterpret_cast<unsigned char*>(scratch.data());
+    gather_any(bytes, sc, entries, &ORDER(1), count, std::make_index_sequence<SHORT_ENTRY_BYTES>());
+    std::memcpy(entries, sc, bytes * static_cast<std::size_t>(count));
 }
 
 }  // namespace
@@ -204,10 +226,15 @@ void sort_by_cell(Run& r) {
     if (s.NMOL < 2) return;
 
     // The new numbers follow the slots, block after block; a molecule keeps its slot.
-    if (s.MORDER.extent(0) < s.NMOL) {
-        s.MORDER.resize(std::max(s.MNM, s.NMOL));
-        s.MSCRATCH.resize(std::max(s.MNM, s.NMOL));
-    }
+    const int room = std::max(s.MNM, s.NMOL);
+    if (s.MORDER.extent(0) < s.NMOL) s.MORDER.resize(room);
+    std::size_t widest = 0;  // bytes of the widest entry
+    for_each_molecule_table(s, r.gas.MAXVIB, [&](const auto& t, int rows) {
+        if (rows > 0) widest = std::max(widest, entry_bytes(t));
+    });
+    const std::size_t words = (widest + 3) / 4;  // of the scratch for each molecule
+    if (s.MSCRATCH.size() < words * static_cast<std::size_t>(s.NMOL))
+        s.MSCRATCH.resize(static_cast<int>(words * static_cast<std::size_t>(room)));
     int n = 0;
     for (int C = 1; C <= r.grid.NCELL; ++C)
         for (int slot = s.KCELL(OFFSET, C) + 1; slot <= s.KCELL(OFFSET, C) + s.KCELL(COUNT, C); ++slot) {
