@@ -230,6 +230,85 @@ private:
     std::uint64_t length_ = 0;
 };
 
+// The record of a restart file whose frame was found sound, read as it is
+// decoded, through a buffer, its checksum summed on the way: the molecules'
+// record is never whole in memory beside the run state it is read into.
+// finish() says whether the record is the one the frame describes; until it
+// has, nothing read may be trusted.
+class RecordSource {
+public:
+    RecordSource(std::string path, const Frame& frame)
+        : path_(std::move(path)), version_(frame.version), left_(frame.length), expected_(frame.checksum) {
+        fd_ = open_retrying(path_, O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) throw Fatal("Cannot read the restart file " + path_ + ": " + reason(errno));
+        if (::lseek(fd_, sizeof(Frame), SEEK_SET) != static_cast<off_t>(sizeof(Frame))) short_file();
+        buffer_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(BUFFER, frame.length)));
+    }
+    RecordSource(const RecordSource&) = delete;
+    RecordSource& operator=(const RecordSource&) = delete;
+    ~RecordSource() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    void get(unsigned char* p, std::size_t n) {
+        while (n > 0) {
+            if (at_ == filled_) refill();
+            const std::size_t k = std::min(n, filled_ - at_);
+            std::memcpy(p, buffer_.data() + at_, k);
+            at_ += k, p += k, n -= k;
+        }
+    }
+
+    // The rest of the record read, and its checksum compared with the frame's.
+    void finish() {
+        while (left_ > 0) refill();
+        ::close(fd_);
+        fd_ = -1;
+        const std::uint64_t sum = version_ == BYTEWISE_FORMAT ? bytewise_ : sum_.finish(buffer_.data(), last_);
+        if (sum != expected_)
+            throw Fatal("The restart file " + path_ + " is damaged: its record does not match its checksum");
+    }
+
+private:
+    static constexpr std::size_t BUFFER = std::size_t{1} << 18;  // whole checksum groups
+    static_assert(BUFFER % RecordChecksum::GROUP == 0);
+
+    [[noreturn]] void short_file() {
+        throw Fatal("Cannot read the restart file " + path_ + ": it ends before its record does");
+    }
+    // The next piece of the record; a full piece of a record that goes on is
+    // summed at once, the last one when the record is finished.
+    void refill() {
+        if (left_ == 0) short_file();  // the record asked for more than its length
+        const std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), left_));
+        std::size_t got = 0;
+        while (got < k) {
+            const ssize_t n = ::read(fd_, buffer_.data() + got, k - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) short_file();
+            got += static_cast<std::size_t>(n);
+        }
+        left_ -= k;
+        at_ = 0, filled_ = k;
+        if (version_ == BYTEWISE_FORMAT)
+            for (std::size_t j = 0; j < k; ++j) bytewise_ = (bytewise_ ^ buffer_[j]) * FNV_PRIME;
+        else if (left_ > 0)
+            sum_.add(buffer_.data(), k);
+        else
+            last_ = k;
+    }
+
+    std::string path_;
+    int fd_ = -1;
+    std::uint32_t version_;
+    std::uint64_t left_;      // bytes of the record not yet read
+    std::uint64_t expected_;  // the frame's checksum
+    std::vector<unsigned char> buffer_;
+    std::size_t at_ = 0, filled_ = 0, last_ = 0;  // read from the buffer, filled, the last piece's length
+    RecordChecksum sum_;
+    std::uint64_t bytewise_ = FNV_BASIS;
+};
+
 // ---- Writing, reading and measuring a record with one description --------
 
 // One description of a record serves three passes: measuring its length from
@@ -244,6 +323,8 @@ public:
     }
     // Writing the record to its file.
     Codec(RecordFile& out, const char* file) : pass_(Pass::write), out_(&out), file_(file) {}
+    // Reading the record from its file.
+    Codec(RecordSource& in, const char* file) : pass_(Pass::read), in_(&in), file_(file) {}
 
     template <class T>
     void scalar(T& x) {
@@ -275,13 +356,17 @@ private:
         switch (pass_) {
             case Pass::measure: break;
             case Pass::write: out_->put(static_cast<const unsigned char*>(p), n); break;
-            case Pass::read: std::memcpy(p, bytes_->data() + pos_, n); break;
+            case Pass::read:
+                if (in_) in_->get(static_cast<unsigned char*>(p), n);
+                else std::memcpy(p, bytes_->data() + pos_, n);
+                break;
         }
         pos_ += n;
     }
     Pass pass_;
-    std::vector<unsigned char>* bytes_ = nullptr;  // the record read
+    std::vector<unsigned char>* bytes_ = nullptr;  // the record read whole
     RecordFile* out_ = nullptr;                    // the file written
+    RecordSource* in_ = nullptr;                   // the file read
     const char* file_;
     std::size_t pos_ = 0;
 };
@@ -693,15 +778,18 @@ RestartSet read_restart(Run& r, const std::string& dir, long long older_than) {
             Run restored;
             restored.opt = r.opt;
             restored.kit = r.kit;
-            std::vector<unsigned char> m = load_record(path[1], *file[1]), v = load_record(path[2], *file[2]);
             allocate_or_stop("PROGRAM COULD NOT ALLOCATE RESTART VARIABLES", [&] {
                 {
-                    Codec c(Codec::Pass::read, m, path[1].c_str());
+                    RecordSource m(path[1], file[1]->frame);
+                    Codec c(m, path[1].c_str());
                     molecule_record(c, restored, z);
+                    m.finish();
                 }
                 std::int32_t check = 0;
-                Codec c(Codec::Pass::read, v, path[2].c_str());
+                RecordSource v(path[2], file[2]->frame);
+                Codec c(v, path[2].c_str());
                 main_record(c, restored, z, check);
+                v.finish();
                 if (check != CHECK_INTEGER)
                     throw Fatal("The restart file " + path[2] + " does not end with the check integer (" +
                                 std::to_string(restored.store.NMOL) + " molecules, check integer " +

@@ -190,6 +190,7 @@ TEST(Restart, BadFilesAreRefusedWithTheFileAndTheFault) {
          "was written on a machine of the other byte order"},
         {"other version", "ZARNP.RES", [](std::string& s) { s[12] = 7; }, "was written by another version"},
         {"damaged record", "ZARNV.RES", [](std::string& s) { s[s.size() / 2] ^= 0x55; }, "checksum"},
+        {"damaged last molecule bytes", "ZARNM.RES", [](std::string& s) { s[s.size() - 3] ^= 0x55; }, "checksum"},
         // The generator's state in the frame, outside the checksum: NaN.
         {"damaged generator", "ZARNV.RES", [](std::string& s) { std::memset(&s[48], 0xff, 8); },
          "is damaged: its frame holds the generator state -nan"},
