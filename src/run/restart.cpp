@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cassert>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -55,22 +54,14 @@ static_assert(sizeof(Frame) == sizeof(RestartFrame), "the frame is 64 bytes with
 
 constexpr std::uint64_t FNV_BASIS = 14695981039346656037ull, FNV_PRIME = 1099511628211ull;
 
-// FNV-1a of the record byte by byte (format 1): one multiplication after
-// another, about four processor cycles per byte.
-std::uint64_t bytewise_checksum(const unsigned char* p, std::size_t n) {
-    std::uint64_t h = FNV_BASIS;
-    for (std::size_t k = 0; k < n; ++k) h = (h ^ p[k]) * FNV_PRIME;
-    return h;
-}
-
 // The checksum of format 2: FNV-1a over 8-byte words, the words dealt in turn
 // to four independent sums (so that four multiplications run at once), the
 // bytes after the last whole group of four words into the first sum, and the
 // four sums folded into one. Each step is invertible, so any single damaged
-// byte changes the result; it takes about a thirtieth of the byte-wise time,
-// which counts with a set of some 20 MB written at every output. A record
-// written in pieces is summed piece by piece: every piece but the last holds
-// whole groups.
+// byte changes the result; it takes about a thirtieth of the time of format
+// 1's FNV-1a byte by byte, which counts with a set of some 20 MB written at
+// every output. A record written or read in pieces is summed piece by piece:
+// every piece but the last holds whole groups.
 class RecordChecksum {
 public:
     static constexpr std::size_t GROUP = 32;  // bytes of a group of four words
@@ -97,11 +88,6 @@ private:
     std::uint64_t h_[4] = {FNV_BASIS, FNV_BASIS, FNV_BASIS, FNV_BASIS};
 };
 
-std::uint64_t checksum(const unsigned char* p, std::size_t n) { return RecordChecksum().finish(p, n); }
-
-std::uint64_t checksum(std::uint32_t version, const unsigned char* p, std::size_t n) {
-    return version == BYTEWISE_FORMAT ? bytewise_checksum(p, n) : checksum(p, n);
-}
 
 // ---- The sizes from which every array is allocated ----------------------
 
@@ -290,7 +276,7 @@ private:
         }
         left_ -= k;
         at_ = 0, filled_ = k;
-        if (version_ == BYTEWISE_FORMAT)
+        if (version_ == BYTEWISE_FORMAT)  // FNV-1a byte by byte, about four processor cycles a byte
             for (std::size_t j = 0; j < k; ++j) bytewise_ = (bytewise_ ^ buffer_[j]) * FNV_PRIME;
         else if (left_ > 0)
             sum_.add(buffer_.data(), k);
@@ -317,10 +303,8 @@ private:
 class Codec {
 public:
     enum class Pass { measure, write, read };
-    // Measuring, or reading the record in `bytes`.
-    Codec(Pass pass, std::vector<unsigned char>& bytes, const char* file) : pass_(pass), bytes_(&bytes), file_(file) {
-        assert(pass != Pass::write && "a record is written to its file");
-    }
+    // Measuring the record.
+    Codec() : pass_(Pass::measure), file_("") {}
     // Writing the record to its file.
     Codec(RecordFile& out, const char* file) : pass_(Pass::write), out_(&out), file_(file) {}
     // Reading the record from its file.
@@ -356,17 +340,13 @@ private:
         switch (pass_) {
             case Pass::measure: break;
             case Pass::write: out_->put(static_cast<const unsigned char*>(p), n); break;
-            case Pass::read:
-                if (in_) in_->get(static_cast<unsigned char*>(p), n);
-                else std::memcpy(p, bytes_->data() + pos_, n);
-                break;
+            case Pass::read: in_->get(static_cast<unsigned char*>(p), n); break;
         }
         pos_ += n;
     }
     Pass pass_;
-    std::vector<unsigned char>* bytes_ = nullptr;  // the record read whole
-    RecordFile* out_ = nullptr;                    // the file written
-    RecordSource* in_ = nullptr;                   // the file read
+    RecordFile* out_ = nullptr;    // the file written
+    RecordSource* in_ = nullptr;   // the file read
     const char* file_;
     std::size_t pos_ = 0;
 };
@@ -565,8 +545,7 @@ void encode_record(Codec& c, int kind, Run& r, Sizes& z, std::int32_t& check) {
 
 // Length of each record from the sizes alone.
 std::size_t measured_length(int kind, const Sizes& z) {
-    std::vector<unsigned char> none;
-    Codec c(Codec::Pass::measure, none, "");
+    Codec c;
     Run scratch;  // never touched in a measuring pass
     Sizes zz = z;
     std::int32_t check = 0;
@@ -628,23 +607,21 @@ Found look_at(const std::string& path, std::uint32_t kind) {
     return f;
 }
 
-// The record of a file whose frame was found sound, with its checksum checked.
-std::vector<unsigned char> load_record(const std::string& path, const Found& f) {
-    std::vector<unsigned char> bytes(f.frame.length);
-    const int fd = open_retrying(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw Fatal("Cannot read the restart file " + path + ": " + reason(errno));
-    bool ok = ::lseek(fd, sizeof(Frame), SEEK_SET) == static_cast<off_t>(sizeof(Frame));
-    std::size_t got = 0;
-    while (ok && got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else got += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    if (!ok) throw Fatal("Cannot read the restart file " + path + ": it ends before its record does");
-    if (checksum(f.frame.version, bytes.data(), bytes.size()) != f.frame.checksum)
-        throw Fatal("The restart file " + path + " is damaged: its record does not match its checksum");
+// The frame of a record of `length` bytes with the given checksum (see restart_frame).
+RestartFrame frame_of(int kind, long long serial, std::uint64_t length, std::uint64_t checksum, double generator,
+                      double reactions) {
+    Frame f{};
+    std::memcpy(f.magic, MAGIC, sizeof MAGIC);
+    f.byte_order = ORDER_MARK;
+    f.version = FORMAT_VERSION;
+    f.kind = static_cast<std::uint32_t>(kind);
+    f.serial = static_cast<std::uint64_t>(serial);
+    f.length = length;
+    f.checksum = checksum;
+    f.generator = generator;
+    f.reactions = reactions;
+    RestartFrame bytes;
+    std::memcpy(bytes.data(), &f, sizeof f);
     return bytes;
 }
 
@@ -662,21 +639,10 @@ long long newest_serial(const std::string& dir) {
 
 }  // namespace
 
-RestartFrame restart_frame(int kind, long long serial, std::uint64_t length, std::uint64_t checksum, double generator,
+RestartFrame restart_frame(int kind, long long serial, const std::vector<unsigned char>& record, double generator,
                            double reactions) {
-    Frame f{};
-    std::memcpy(f.magic, MAGIC, sizeof MAGIC);
-    f.byte_order = ORDER_MARK;
-    f.version = FORMAT_VERSION;
-    f.kind = static_cast<std::uint32_t>(kind);
-    f.serial = static_cast<std::uint64_t>(serial);
-    f.length = length;
-    f.checksum = checksum;
-    f.generator = generator;
-    f.reactions = reactions;
-    RestartFrame bytes;
-    std::memcpy(bytes.data(), &f, sizeof f);
-    return bytes;
+    return frame_of(kind, serial, record.size(), RecordChecksum().finish(record.data(), record.size()), generator,
+                    reactions);
 }
 
 void write_restart(Run& r, const std::string& dir) {
@@ -696,7 +662,7 @@ void write_restart(Run& r, const std::string& dir) {
             std::int32_t check = CHECK_INTEGER;
             encode_record(c, k + 1, r, z, check);
             file.finish([&](std::uint64_t length, std::uint64_t sum) {
-                return restart_frame(k + 1, serial, length, sum, r.rng.x, r.clock.CREAC);
+                return frame_of(k + 1, serial, length, sum, r.rng.x, r.clock.CREAC);
             });
         } catch (...) {
             for (int done = 0; done < k; ++done) ::unlink((in_directory(dir, RESTART_FILES[done]) + ".tmp").c_str());
@@ -756,13 +722,14 @@ RestartSet read_restart(Run& r, const std::string& dir, long long older_than) {
         }
         try {
             // The sizes, and the lengths they call for, before anything is allocated.
-            std::vector<unsigned char> bytes = load_record(path[0], *file[0]);
-            if (bytes.size() != measured_length(1, Sizes{}))
+            if (file[0]->frame.length != measured_length(1, Sizes{}))
                 throw Fatal("The restart file " + path[0] + " holds no record of sizes");
             Sizes z;
             {
-                Codec c(Codec::Pass::read, bytes, path[0].c_str());
+                RecordSource sizes(path[0], file[0]->frame);
+                Codec c(sizes, path[0].c_str());
                 sizes_record(c, z);
+                sizes.finish();
             }
             for (int k = 1; k <= SIZE_ITEMS; ++k)
                 if (z[k] < 0 || z[k] > RESTART_SIZE_LIMIT)

@@ -14,7 +14,6 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -42,7 +41,7 @@ RestartSet read_restart(Run& r, const std::string& dir = "", long long older_tha
 // 2 (molecules) or 3 (everything else), the set's serial number, the record's
 // length and checksum, the generator's state and the reaction count.
 using RestartFrame = std::array<unsigned char, 64>;
-RestartFrame restart_frame(int kind, long long serial, std::uint64_t length, std::uint64_t checksum, double generator,
+RestartFrame restart_frame(int kind, long long serial, const std::vector<unsigned char>& record, double generator,
                            double reactions);
 
 // The three file names and the suffix of the previous set's files.
