@@ -399,6 +399,15 @@ TEST(VibRelaxationBounds, HoldTheProbabilityOverEveryBand) {
     }
 }
 
+// The box of the bounds tests: four cells of 60 molecules of gas `gas`.
+test::BoxSpec bounds_box(int gas) {
+    test::BoxSpec b;
+    b.gas = gas;
+    b.nx = 4;
+    b.per_cell = 60;
+    return b;
+}
+
 // Collides a run with bounds and one without them (set so by the caller) for
 // 100 steps in turn; they must then have made the same collisions, and their
 // molecules must move with the same velocities, bit for bit.
@@ -422,11 +431,7 @@ TEST(Collide, BoundsDecideEveryPairAsThePowerWould) {
     for (int gas : {3, 1, 6}) {
         vorta::Run with, without;
         for (vorta::Run* r : {&with, &without}) {
-            test::BoxSpec b;
-            b.gas = gas;
-            b.nx = 4;
-            b.per_cell = 60;
-            test::make_box(*r, b);
+            test::make_box(*r, bounds_box(gas));
             test::set_step(*r, 2.0e-6f);
             update_vhs_bounds(r->gas);
         }
@@ -448,10 +453,7 @@ TEST(Collide, VibrationBoundsDecideAsTheCollisionNumberWould) {
     for (int gas : {6, 4}) {
         vorta::Run with, without;
         for (vorta::Run* r : {&with, &without}) {
-            test::BoxSpec b;
-            b.gas = gas;
-            b.nx = 4;
-            b.per_cell = 60;
+            test::BoxSpec b = bounds_box(gas);
             b.T = 9000.0f;
             test::make_box(*r, b);
             if (r->gas.NREAC > 0) {
