@@ -42,7 +42,13 @@ struct F2 {
     static F2 load(const float* p) {
         return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p));
     }
-    void store(float* p) const { _mm_storel_pi(reinterpret_cast<__m64*>(p), v); }
+    // Stored as a pair of floats: a store of the __m64 type may change memory of
+    // any type, so that after it the compiler would read every table's origin and
+    // strides afresh; one of floats leaves them in registers through a loop.
+    void store(float* p) const {
+        typedef float Pair __attribute__((vector_size(8), aligned(4)));
+        *reinterpret_cast<Pair*>(p) = Pair{x(), y()};
+    }
     float x() const { return _mm_cvtss_f32(v); }
     float y() const { return _mm_cvtss_f32(_mm_shuffle_ps(v, v, 1)); }
     friend F2 operator+(F2 a, F2 b) { return _mm_add_ps(a.v, b.v); }
