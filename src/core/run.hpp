@@ -305,10 +305,12 @@ struct Grid {
     Table<std::uint8_t, 2> base_kind;
     // (4, NCELL) for the flow cell of a plain base cell: the x and y from which
     // and the x and y up to which (excluded) a point lies in that base cell by
-    // the base-cell rule and strictly inside the working section; for any other
-    // cell a box that holds no point. A plane sub-step that starts and ends in
-    // its cell's box stays in the cell and meets nothing (the moves test this
-    // first). Derived with base_kind, not kept in restart files.
+    // the base-cell rule and strictly inside the working section. For a cell in
+    // a base cell that surface regions reach but no element crosses: a box of
+    // points located in that cell, from the raster. For any other cell a box
+    // that holds no point. A plane sub-step that starts and ends in its cell's
+    // box stays in the cell and meets nothing (the moves test this first).
+    // Derived with base_kind, not kept in restart files.
     Table<float, 2, 4> plain_box;
     // The cells of the base cells that surface regions reach, on a raster of
     // LOCATION_RASTER x LOCATION_RASTER squares in each: location_start(i, j) is

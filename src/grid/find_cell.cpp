@@ -100,6 +100,66 @@ void rule_intervals(const BaseCellRule& rule, int lane, int n, float a, float b,
     }
 }
 
+// The box of a cell without a plain base cell: in a base cell that surface
+// regions reach but no element crosses, the largest block of raster squares
+// that each hold one cell of that flow cell throughout. Its sides lie a
+// sixteenth of a square inside the block's, far beyond the round-off of a
+// point's square, so that every point of the box is located in the block: a
+// sub-step there meets no element and stays in its cell, as the lookup would
+// find. The block is kept within the base cell by the base-cell rule.
+void set_region_boxes(Run& r, const std::vector<float>& x0, const std::vector<float>& x1,
+                      const std::vector<float>& y0, const std::vector<float>& y1) {
+    Grid& G = r.grid;
+    const Problem& p = r.prob;
+    constexpr int R = LOCATION_RASTER;
+    constexpr double INSET = 1.0 / 16.0;  // of a square
+    if (G.location_start.extent(0) != p.NDIVX || G.location_start.extent(1) != p.NDIVY) return;
+    struct Block {
+        int area = 0, i = 0, j = 0, a0 = 0, b0 = 0, a1 = 0, b1 = 0;
+    };
+    std::vector<Block> best(G.NCELL + 1);
+    int label[R][R], run[R];
+    for (int j = 1; j <= p.NDIVY; ++j)
+        for (int i = 1; i <= p.NDIVX; ++i) {
+            const int at = G.location_start(i, j);
+            if (at < 0 || (G.base_kind(i, j) & (KIND_CLEAR | KIND_PLAIN)) != KIND_CLEAR) continue;
+            // The flow cell of each square (0: the cell may change, or none).
+            for (int b = 0; b < R; ++b)
+                for (int a = 0; a < R; ++a) {
+                    const int e = raster_cell(G, at, b * R + a);
+                    const int C = e >= 1 && e <= G.ICELL.extent(1) ? G.ICELL(FLOW_CELL, e) : 0;
+                    label[b][a] = C >= 1 && C <= G.NCELL ? C : 0;
+                }
+            // Every band of rows b0 .. b1, and in it every run of columns whose
+            // squares all hold the same flow cell.
+            for (int b0 = 0; b0 < R; ++b0) {
+                std::copy(label[b0], label[b0] + R, run);
+                for (int b1 = b0; b1 < R; ++b1) {
+                    for (int a = 0; a < R; ++a)
+                        if (run[a] != label[b1][a]) run[a] = 0;
+                    for (int a0 = 0; a0 < R;) {
+                        int a1 = a0;
+                        while (a1 + 1 < R && run[a1 + 1] == run[a0]) ++a1;
+                        const int C = run[a0], area = (a1 - a0 + 1) * (b1 - b0 + 1);
+                        if (C != 0 && area > best[C].area) best[C] = {area, i, j, a0, b0, a1, b1};
+                        a0 = a1 + 1;
+                    }
+                }
+            }
+        }
+    const double ox = G.location_origin[0], oy = G.location_origin[1];
+    const double sx = G.location_scale[0], sy = G.location_scale[1];
+    for (int C = 1; C <= G.NCELL; ++C) {
+        const Block& k = best[C];
+        if (k.area == 0 || G.plain_box(1, C) < G.plain_box(3, C)) continue;  // none, or a plain base cell's box
+        const double ax = (k.i - 1) * R, ay = (k.j - 1) * R;
+        G.plain_box(1, C) = std::max(x0[k.i], static_cast<float>(ox + (ax + k.a0 + INSET) / sx));
+        G.plain_box(2, C) = std::max(y0[k.j], static_cast<float>(oy + (ay + k.b0 + INSET) / sy));
+        G.plain_box(3, C) = std::min(x1[k.i], static_cast<float>(ox + (ax + k.a1 + 1 - INSET) / sx));
+        G.plain_box(4, C) = std::min(y1[k.j], static_cast<float>(oy + (ay + k.b1 + 1 - INSET) / sy));
+    }
+}
+
 }  // namespace
 
 void set_plain_boxes(Run& r) {
@@ -123,6 +183,7 @@ void set_plain_boxes(Run& r) {
             G.plain_box(1, C) = x0[i], G.plain_box(2, C) = y0[j];
             G.plain_box(3, C) = x1[i], G.plain_box(4, C) = y1[j];
         }
+    set_region_boxes(r, x0, x1, y0, y1);
 }
 
 void set_base_kinds(Run& r) {

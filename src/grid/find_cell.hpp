@@ -35,8 +35,9 @@ inline std::uint8_t base_kind_of(const Grid& G, int i, int j) {
 // have changed.
 void set_base_kinds(Run& r);
 
-// The plain box of every flow cell (Grid::plain_box), from the base kinds and
-// the flow cells of the base cells (none before the flow cells are numbered).
+// The plain box of every flow cell (Grid::plain_box), from the base kinds, the
+// raster and the flow cells of the base cells (none before the flow cells are
+// numbered).
 void set_plain_boxes(Run& r);
 
 // The raster of the cells of the base cells that surface regions reach

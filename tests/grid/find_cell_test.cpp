@@ -180,7 +180,9 @@ TEST(FindCell, RasterAnswersAsTheSearchOnTheDemonstrationGrids) {
 // The plain box of a flow cell holds exactly the points of its plain base cell
 // (by the base-cell rule) that lie strictly inside the working section: at
 // each side of the box, the last float in and the first float out. Every plain
-// base cell has its box; no other cell has one.
+// base cell has its box. The box of any other cell lies in a base cell that no
+// element crosses, and every point of it, to the last float at each side, is
+// located in that cell.
 TEST(FindCell, PlainBoxesHoldTheirBaseCellsInsideTheSection) {
     for (int k = 1; k <= 5; ++k) {
         vorta::Run r;
@@ -199,12 +201,31 @@ TEST(FindCell, PlainBoxesHoldTheirBaseCellsInsideTheSection) {
             const BaseCell b = base_cell(rule, F2(x, y));
             return base_cell_number(r, b.i, b.j) == e && x > p.XMIN && x < p.XMAX && y > p.YMIN && y < p.YMAX;
         };
-        int boxes = 0, wrong = 0;
+        // A point of a box that is no plain base cell's: in a base cell that no
+        // element crosses, and located in cell C.
+        auto located_in = [&](float x, float y, int C) {
+            const BaseCell b = base_cell(rule, F2(x, y));
+            const int e = find_cell(r, x, y);
+            return (G.base_kind(b.i, b.j) & KIND_CLEAR) != 0 && e >= 1 && G.ICELL(FLOW_CELL, e) == C &&
+                   x > p.XMIN && x < p.XMAX && y > p.YMIN && y < p.YMAX;
+        };
+        int boxes = 0, region_boxes = 0, wrong = 0;
         for (int C = 1; C <= G.NCELL; ++C) {
             const float x0 = G.plain_box(1, C), y0 = G.plain_box(2, C), x1 = G.plain_box(3, C), y1 = G.plain_box(4, C);
             const int e = plain_cell[C];
             if (e == 0) {
-                EXPECT_FALSE(x0 < x1 && y0 < y1) << "demo " << k << ": cell " << C << " has a box";
+                if (!(x0 < x1 && y0 < y1)) continue;
+                ++region_boxes;
+                const float xs[] = {x0, 0.25f * (3 * x0 + x1), 0.5f * (x0 + x1), 0.25f * (x0 + 3 * x1),
+                                    std::nextafter(x1, -INFINITY)};
+                const float ys[] = {y0, 0.25f * (3 * y0 + y1), 0.5f * (y0 + y1), 0.25f * (y0 + 3 * y1),
+                                    std::nextafter(y1, -INFINITY)};
+                bool ok = true;
+                for (float x : xs)
+                    for (float y : ys) ok = ok && located_in(x, y, C);
+                if (!ok && ++wrong <= 5)
+                    ADD_FAILURE() << "demo " << k << ": the box of cell " << C << " (" << x0 << ", " << y0 << ") to ("
+                                  << x1 << ", " << y1 << ") holds points of another cell or near an element";
                 continue;
             }
             ++boxes;
@@ -219,6 +240,7 @@ TEST(FindCell, PlainBoxesHoldTheirBaseCellsInsideTheSection) {
         }
         EXPECT_EQ(wrong, 0) << "demo " << k;
         EXPECT_GT(boxes, 0) << "demo " << k;
+        EXPECT_GT(region_boxes, 0) << "demo " << k;
     }
 }
 
