@@ -114,10 +114,12 @@ void set_region_boxes(Run& r, const std::vector<float>& x0, const std::vector<fl
     constexpr int R = LOCATION_RASTER;
     constexpr double INSET = 1.0 / 16.0;  // of a square
     if (G.location_start.extent(0) != p.NDIVX || G.location_start.extent(1) != p.NDIVY) return;
-    struct Block {
-        int area = 0, i = 0, j = 0, a0 = 0, b0 = 0, a1 = 0, b1 = 0;
-    };
-    std::vector<Block> best(G.NCELL + 1);
+    // Squares of each cell's box so far; a plain base cell's box is kept.
+    std::vector<std::uint16_t> squares(G.NCELL + 1, 0);
+    for (int C = 1; C <= G.NCELL; ++C)
+        if (G.plain_box(1, C) < G.plain_box(3, C)) squares[C] = UINT16_MAX;
+    const double ox = G.location_origin[0], oy = G.location_origin[1];
+    const double sx = G.location_scale[0], sy = G.location_scale[1];
     int label[R][R], run[R];
     for (int j = 1; j <= p.NDIVY; ++j)
         for (int i = 1; i <= p.NDIVX; ++i) {
@@ -130,34 +132,27 @@ void set_region_boxes(Run& r, const std::vector<float>& x0, const std::vector<fl
                     const int C = e >= 1 && e <= G.ICELL.extent(1) ? G.ICELL(FLOW_CELL, e) : 0;
                     label[b][a] = C >= 1 && C <= G.NCELL ? C : 0;
                 }
-            // Every band of rows b0 .. b1, and in it every run of columns whose
-            // squares all hold the same flow cell.
+            // Every band of rows b0 .. b1, and in it every run of columns a0 .. a1
+            // whose squares all hold the same flow cell.
+            const double ax = (i - 1) * R, ay = (j - 1) * R;
             for (int b0 = 0; b0 < R; ++b0) {
                 std::copy(label[b0], label[b0] + R, run);
                 for (int b1 = b0; b1 < R; ++b1) {
                     for (int a = 0; a < R; ++a)
                         if (run[a] != label[b1][a]) run[a] = 0;
-                    for (int a0 = 0; a0 < R;) {
-                        int a1 = a0;
-                        while (a1 + 1 < R && run[a1 + 1] == run[a0]) ++a1;
+                    for (int a0 = 0, a1 = 0; a0 < R; a0 = a1 + 1) {
+                        for (a1 = a0; a1 + 1 < R && run[a1 + 1] == run[a0];) ++a1;
                         const int C = run[a0], area = (a1 - a0 + 1) * (b1 - b0 + 1);
-                        if (C != 0 && area > best[C].area) best[C] = {area, i, j, a0, b0, a1, b1};
-                        a0 = a1 + 1;
+                        if (C == 0 || area <= squares[C]) continue;
+                        squares[C] = static_cast<std::uint16_t>(area);
+                        G.plain_box(1, C) = std::max(x0[i], static_cast<float>(ox + (ax + a0 + INSET) / sx));
+                        G.plain_box(2, C) = std::max(y0[j], static_cast<float>(oy + (ay + b0 + INSET) / sy));
+                        G.plain_box(3, C) = std::min(x1[i], static_cast<float>(ox + (ax + a1 + 1 - INSET) / sx));
+                        G.plain_box(4, C) = std::min(y1[j], static_cast<float>(oy + (ay + b1 + 1 - INSET) / sy));
                     }
                 }
             }
         }
-    const double ox = G.location_origin[0], oy = G.location_origin[1];
-    const double sx = G.location_scale[0], sy = G.location_scale[1];
-    for (int C = 1; C <= G.NCELL; ++C) {
-        const Block& k = best[C];
-        if (k.area == 0 || G.plain_box(1, C) < G.plain_box(3, C)) continue;  // none, or a plain base cell's box
-        const double ax = (k.i - 1) * R, ay = (k.j - 1) * R;
-        G.plain_box(1, C) = std::max(x0[k.i], static_cast<float>(ox + (ax + k.a0 + INSET) / sx));
-        G.plain_box(2, C) = std::max(y0[k.j], static_cast<float>(oy + (ay + k.b0 + INSET) / sy));
-        G.plain_box(3, C) = std::min(x1[k.i], static_cast<float>(ox + (ax + k.a1 + 1 - INSET) / sx));
-        G.plain_box(4, C) = std::min(y1[k.j], static_cast<float>(oy + (ay + k.b1 + 1 - INSET) / sy));
-    }
 }
 
 }  // namespace
