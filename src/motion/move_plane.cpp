@@ -468,10 +468,10 @@ inline std::uint64_t due_mask(const Run& r, int first) {
 // The commonest plane move, made at once: a single sub-step through the whole
 // time T (not cut short) that starts and ends in the plain box of the
 // molecule's cell C stays in its base cell and its cell, well inside the
-// working section, and meets nothing; a move that starts there and is not cut short
-// is one of the other common sub-steps or none (common_sub_step). The
-// molecule is moved and true returned; false, with nothing changed, for any
-// other move, which then goes the general way from the start.
+// working section, and meets nothing; a move that starts there and is not
+// cut short is one of the other common sub-steps or none (common_sub_step).
+// The molecule is moved and true returned; false, with nothing changed, for
+// any other move, which then goes the general way from the start.
 [[gnu::always_inline]] inline bool common_plane_move(Run& r, const MoveRule& rule, PendingCrossings& pending, int N,
                                                      int C, float T) {
     Store& s = r.store;
