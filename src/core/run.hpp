@@ -372,7 +372,9 @@ struct Store {
     Table<int, 1> MREF;        // (MMREF) molecule numbers grouped by cell
     Table<int, 2, 3> KCELL;    // (3, NCELL) block offset, count, capacity
     Table<int, 1> MORDER;      // (>= NMOL) scratch of sort_by_cell: the old number of each molecule
-    Table<std::uint32_t, 1> MSCRATCH;  // scratch of sort_by_cell: every molecule's entry in one molecule table (sized for the widest)
+    // Scratch of sort_by_cell: every molecule's entry in one molecule table
+    // (sized for the widest entry).
+    Table<std::uint32_t, 1> MSCRATCH;
     // Delay buffer of axially symmetric radial weighting.
     int MBUF = 0, NBUF = 0;
     Table<float, 2, 2> BPOS;

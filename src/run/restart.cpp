@@ -88,7 +88,6 @@ private:
     std::uint64_t h_[4] = {FNV_BASIS, FNV_BASIS, FNV_BASIS, FNV_BASIS};
 };
 
-
 // ---- The sizes from which every array is allocated ----------------------
 
 struct Sizes {

@@ -92,6 +92,7 @@ TEST(Format, FixedAndExponentTextsAreThoseOfPrintf) {
     // Exact halves at the last decimal round as printf rounds them.
     for (int k = 0; k < 64; ++k) {
         const double x = (2 * k + 1) / 8.0;
-        for (int prec = 0; prec <= 3; ++prec) ASSERT_EQ(fmt::fixed(x, 0, prec), c_text("%.*f", prec, x) + (prec == 0 ? "." : ""));
+        for (int prec = 0; prec <= 3; ++prec)
+            ASSERT_EQ(fmt::fixed(x, 0, prec), c_text("%.*f", prec, x) + (prec == 0 ? "." : ""));
     }
 }
