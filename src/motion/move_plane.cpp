@@ -507,7 +507,10 @@ inline std::uint64_t box_moves(Run& r, const MoveRule& rule, int first, std::uin
         const float half = s.MHALF(N), T = 2.0f * half;
         const Path p = whole_path(s, N, T);
         const F2 p1 = p.p0 + p.d;
-        const bool in = (T > MOVE_END_FRACTION * half) & (T > 0.0f) & (greater(abs(p.d), rule.reach) == 0) &
+        // A positive half interval leaves time to move (T > 0 and above its
+        // end fraction): the only other way, an infinite one, moves nowhere finite.
+        static_assert(MOVE_END_FRACTION < 2.0f, "T = 2 half exceeds the end fraction of half");
+        const bool in = (half > 0.0f) & (greater(abs(p.d), rule.reach) == 0) &
                         in_plain_box(&r.grid.plain_box(1, s.MIND(CELL, N)), p.p0, p1);
         select(in, p1, p.p0).store(&s.MPOS(POS_X, N));
         const float t = s.MTIM(N);
