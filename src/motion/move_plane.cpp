@@ -501,9 +501,14 @@ inline std::uint64_t due_mask(const Run& r, int first) {
 // is not moved again in this sweep.
 inline std::uint64_t box_moves(Run& r, const MoveRule& rule, int first, std::uint64_t due) {
     Store& s = r.store;
-    std::uint64_t moved = 0;
-    for (; due != 0; due &= due - 1) {
-        const int b = std::countr_zero(due), N = first + b;
+    // Molecule N's time advanced by T when it moved.
+    auto advance_time = [&](int N, bool in, float T) {
+        const float t = s.MTIM(N);
+        s.MTIM(N) = select(in, F2(t + T), F2(t)).x();
+    };
+    // One molecule (bit b): whether it made its box move.
+    auto one = [&](int b) {
+        const int N = first + b;
         const float half = s.MHALF(N), T = 2.0f * half;
         const Path p = whole_path(s, N, T);
         const F2 p1 = p.p0 + p.d;
@@ -513,10 +518,51 @@ inline std::uint64_t box_moves(Run& r, const MoveRule& rule, int first, std::uin
         const bool in = (half > 0.0f) & (greater(abs(p.d), rule.reach) == 0) &
                         in_plain_box(&r.grid.plain_box(1, s.MIND(CELL, N)), p.p0, p1);
         select(in, p1, p.p0).store(&s.MPOS(POS_X, N));
-        const float t = s.MTIM(N);
-        s.MTIM(N) = select(in, F2(t + T), F2(t)).x();
-        moved |= static_cast<std::uint64_t>(in) << b;
+        advance_time(N, in, T);
+        return static_cast<std::uint64_t>(in) << b;
+    };
+    std::uint64_t moved = 0;
+#if defined(__SSE2__)
+    // Two molecules at a time, one in each half of a register, with the
+    // arithmetic and tests of one() lane by lane.
+    while (due != 0) {
+        const int a = std::countr_zero(due);
+        due &= due - 1;
+        if (due == 0) return moved | one(a);
+        const int b = std::countr_zero(due);
+        due &= due - 1;
+        const int Na = first + a, Nb = first + b;
+        const float ha = s.MHALF(Na), hb = s.MHALF(Nb);
+        const __m128 halves = _mm_setr_ps(ha, ha, hb, hb);
+        const __m128 T = _mm_add_ps(halves, halves);  // 2 half, exactly
+        auto pair = [](const float* pa, const float* pb) {
+            return _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(pa)),
+                                reinterpret_cast<const __m64*>(pb));
+        };
+        const __m128 p0 = pair(&s.MPOS(POS_X, Na), &s.MPOS(POS_X, Nb));
+        const __m128 d = _mm_mul_ps(pair(&s.MVEL(VEL_U, Na), &s.MVEL(VEL_U, Nb)), T);
+        const __m128 p1 = _mm_add_ps(p0, d);
+        const __m128 box_a = _mm_loadu_ps(&r.grid.plain_box(1, s.MIND(CELL, Na)));
+        const __m128 box_b = _mm_loadu_ps(&r.grid.plain_box(1, s.MIND(CELL, Nb)));
+        const __m128 lo = _mm_movelh_ps(box_a, box_b), hi = _mm_movehl_ps(box_b, box_a);
+        const __m128 within = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(p0, lo), _mm_cmplt_ps(p0, hi)),
+                                         _mm_and_ps(_mm_cmpge_ps(p1, lo), _mm_cmplt_ps(p1, hi)));
+        const __m128 short_enough = _mm_cmpngt_ps(abs(F2(d)).v, rule.reach.v);
+        const __m128 lanes = _mm_and_ps(_mm_and_ps(within, short_enough), _mm_cmpgt_ps(halves, _mm_setzero_ps()));
+        // Both lanes of a molecule, x and y, must pass.
+        const __m128 both = _mm_and_ps(lanes, _mm_shuffle_ps(lanes, lanes, _MM_SHUFFLE(2, 3, 0, 1)));
+        const __m128 to = _mm_or_ps(_mm_and_ps(both, p1), _mm_andnot_ps(both, p0));
+        F2(to).store(&s.MPOS(POS_X, Na));
+        F2(_mm_movehl_ps(to, to)).store(&s.MPOS(POS_X, Nb));
+        const int bits = _mm_movemask_ps(both);
+        const bool in_a = (bits & 1) != 0, in_b = (bits & 4) != 0;
+        advance_time(Na, in_a, _mm_cvtss_f32(T));
+        advance_time(Nb, in_b, _mm_cvtss_f32(_mm_movehl_ps(T, T)));
+        moved |= static_cast<std::uint64_t>(in_a) << a | static_cast<std::uint64_t>(in_b) << b;
     }
+#else
+    for (; due != 0; due &= due - 1) moved |= one(std::countr_zero(due));
+#endif
     return moved;
 }
 
