@@ -465,29 +465,24 @@ inline std::uint64_t due_mask(const Run& r, int first) {
 #endif
 }
 
-// The commonest plane move, made at once: a single sub-step through the whole
-// time T (not cut short) that starts and ends in the plain box of the
-// molecule's cell C stays in its base cell and its cell, well inside the
-// working section, and meets nothing; a move that starts there and is not
-// cut short is one of the other common sub-steps or none (common_sub_step).
-// The molecule is moved and true returned; false, with nothing changed, for
-// any other move, which then goes the general way from the start.
+// A plane move made at once when it is a single sub-step through the whole
+// time T (not cut short) of one of the common cases (common_sub_step). The
+// molecules due at the start of a block have had their moves within the plain
+// box of their cell made already (box_moves); another molecule's such move
+// is one of the common sub-steps too, with the same outcome. The molecule is
+// moved and true returned; false, with nothing changed, for any other move,
+// which then goes the general way from the start.
 [[gnu::always_inline]] inline bool common_plane_move(Run& r, const MoveRule& rule, PendingCrossings& pending, int N,
                                                      int C, float T) {
-    Store& s = r.store;
-    Path p = whole_path(s, N, T);
+    Path p = whole_path(r.store, N, T);
     if (greater(abs(p.d), rule.reach) != 0) return false;
     p.p1 = p.p0 + p.d;
-    if (in_plain_box(&r.grid.plain_box(1, C), p.p0, p.p1)) {
-        p.p1.store(&s.MPOS(POS_X, N));
-        return true;
-    }
     base_cells(rule.cells, p.p0, p.p1, p.b0, p.b1);
     return common_sub_step(r, rule, pending, p, N, C, T);
 }
 
-// The commonest plane moves of a block (common_plane_move within a plain
-// box), made before the block's other moves: every molecule of first ..
+// The commonest plane moves of a block (within the plain box of their cell),
+// made before the block's other moves: every molecule of first ..
 // first+63 that is due (the bits of due) and whose whole move starts and ends
 // in its cell's plain box is moved and its time advanced; these molecules are
 // returned as bits. Whether a move stays in its box goes either way at random
