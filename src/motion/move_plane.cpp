@@ -496,11 +496,6 @@ inline std::uint64_t due_mask(const Run& r, int first) {
 // is not moved again in this sweep.
 inline std::uint64_t box_moves(Run& r, const MoveRule& rule, int first, std::uint64_t due) {
     Store& s = r.store;
-    // Molecule N's time advanced by T when it moved.
-    auto advance_time = [&](int N, bool in, float T) {
-        const float t = s.MTIM(N);
-        s.MTIM(N) = select(in, F2(t + T), F2(t)).x();
-    };
     // One molecule (bit b): whether it made its box move.
     auto one = [&](int b) {
         const int N = first + b;
@@ -513,7 +508,8 @@ inline std::uint64_t box_moves(Run& r, const MoveRule& rule, int first, std::uin
         const bool in = (half > 0.0f) & (greater(abs(p.d), rule.reach) == 0) &
                         in_plain_box(&r.grid.plain_box(1, s.MIND(CELL, N)), p.p0, p1);
         select(in, p1, p.p0).store(&s.MPOS(POS_X, N));
-        advance_time(N, in, T);
+        const float t = s.MTIM(N);
+        s.MTIM(N) = select(in, F2(t + T), F2(t)).x();
         return static_cast<std::uint64_t>(in) << b;
     };
     std::uint64_t moved = 0;
@@ -549,11 +545,13 @@ inline std::uint64_t box_moves(Run& r, const MoveRule& rule, int first, std::uin
         const __m128 to = _mm_or_ps(_mm_and_ps(both, p1), _mm_andnot_ps(both, p0));
         F2(to).store(&s.MPOS(POS_X, Na));
         F2(_mm_movehl_ps(to, to)).store(&s.MPOS(POS_X, Nb));
+        // The times, a in lane 0 and b in lane 2 as the tests.
+        const __m128 t = _mm_setr_ps(s.MTIM(Na), 0.0f, s.MTIM(Nb), 0.0f);
+        const __m128 t1 = _mm_or_ps(_mm_and_ps(both, _mm_add_ps(t, T)), _mm_andnot_ps(both, t));
+        s.MTIM(Na) = _mm_cvtss_f32(t1);
+        s.MTIM(Nb) = _mm_cvtss_f32(_mm_movehl_ps(t1, t1));
         const int bits = _mm_movemask_ps(both);
-        const bool in_a = (bits & 1) != 0, in_b = (bits & 4) != 0;
-        advance_time(Na, in_a, _mm_cvtss_f32(T));
-        advance_time(Nb, in_b, _mm_cvtss_f32(_mm_movehl_ps(T, T)));
-        moved |= static_cast<std::uint64_t>(in_a) << a | static_cast<std::uint64_t>(in_b) << b;
+        moved |= static_cast<std::uint64_t>(bits & 1) << a | static_cast<std::uint64_t>(bits >> 2 & 1) << b;
     }
 #else
     for (; due != 0; due &= due - 1) moved |= one(std::countr_zero(due));
