@@ -84,9 +84,8 @@ int make_subcells(Run& r, int C) {
         const __m128i weights = _mm_set1_epi32(1 | (nsc << 16));  // 1 for the column, nsc for the row
         const __m128i first_row = _mm_set1_epi32(nsc);
         auto columns_rows = [&](int Ma, int Mb) {
-            const __m128 p = _mm_loadh_pi(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&s.MPOS(POS_X, Ma)))),
-                                          reinterpret_cast<const __m64*>(&s.MPOS(POS_X, Mb)));
-            return _mm_cvttps_epi32(clamp(fn * (F2(p) - corner) * inverse + one, one, fn).v);
+            const F2 p = load_pairs(&s.MPOS(POS_X, Ma), &s.MPOS(POS_X, Mb));
+            return _mm_cvttps_epi32(clamp(fn * (p - corner) * inverse + one, one, fn).v);
         };
         for (; m + 4 <= n; m += 4) {
             for (int q = 0; q < 4; ++q) {

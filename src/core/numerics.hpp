@@ -100,6 +100,14 @@ struct F2 {
 #endif
 };
 
+#if defined(__SSE2__)
+// The two floats at a in the low half of a register and the two at b in the
+// high half (x and y of two molecules' position or velocity columns).
+inline __m128 load_pairs(const float* a, const float* b) {
+    return _mm_loadh_pi(F2::load(a).v, reinterpret_cast<const __m64*>(b));
+}
+#endif
+
 // Uniform random number in (0, 1) from the run's generator.
 inline float random(Run& r) { return r.rng.next(); }
 

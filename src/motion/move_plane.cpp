@@ -526,12 +526,8 @@ inline std::uint64_t box_moves(Run& r, const MoveRule& rule, int first, std::uin
         const float ha = s.MHALF(Na), hb = s.MHALF(Nb);
         const __m128 halves = _mm_setr_ps(ha, ha, hb, hb);
         const __m128 T = _mm_add_ps(halves, halves);  // 2 half, exactly
-        auto pair = [](const float* pa, const float* pb) {
-            return _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(pa)),
-                                reinterpret_cast<const __m64*>(pb));
-        };
-        const __m128 p0 = pair(&s.MPOS(POS_X, Na), &s.MPOS(POS_X, Nb));
-        const __m128 d = _mm_mul_ps(pair(&s.MVEL(VEL_U, Na), &s.MVEL(VEL_U, Nb)), T);
+        const __m128 p0 = load_pairs(&s.MPOS(POS_X, Na), &s.MPOS(POS_X, Nb));
+        const __m128 d = _mm_mul_ps(load_pairs(&s.MVEL(VEL_U, Na), &s.MVEL(VEL_U, Nb)), T);
         const __m128 p1 = _mm_add_ps(p0, d);
         const __m128 box_a = _mm_loadu_ps(&r.grid.plain_box(1, s.MIND(CELL, Na)));
         const __m128 box_b = _mm_loadu_ps(&r.grid.plain_box(1, s.MIND(CELL, Nb)));
