@@ -15,8 +15,36 @@ namespace vorta {
 
 namespace {
 
-// One number of a plot-file point record.
-void put(std::ostream& out, double x) { out << ' ' << fmt::exponent(x, 14, 6); }
+// A point record of a plot file: its numbers, each a blank and 14 characters
+// of exponent notation with 6 decimals, gathered as text and written to the
+// stream a line at a time, at its end (or when the line is longer than the
+// buffer) rather than number by number.
+class PointRecord {
+public:
+    explicit PointRecord(std::ostream& out) : out_(out) {}
+    PointRecord(const PointRecord&) = delete;
+    PointRecord& operator=(const PointRecord&) = delete;
+    ~PointRecord() {
+        text_[used_++] = '\n';
+        write();
+    }
+    void put(double x) {
+        if (used_ + NUMBER + 1 > sizeof text_) write();  // room left for the number and the line end
+        text_[used_] = ' ';
+        used_ = static_cast<std::size_t>(fmt::exponent_into(text_ + used_ + 1, x, WIDTH, 6) - text_);
+    }
+
+private:
+    static constexpr int WIDTH = 14;
+    static constexpr std::size_t NUMBER = WIDTH + 1;
+    void write() {
+        out_.write(text_, static_cast<std::streamsize>(used_));
+        used_ = 0;
+    }
+    std::ostream& out_;
+    char text_[64 * NUMBER];
+    std::size_t used_ = 0;
+};
 
 // The header line of a plot file: VARIABLES = and the quoted names.
 void header(std::ostream& out, const std::vector<std::string>& names, char species, int nspec) {
@@ -67,9 +95,9 @@ void surface_properties(Run& r, bool write, std::ostream& out) {
 
             // The element's record and its properties with the species' shares of the hits.
             if (write) {
-                for (int i = VS_S; i <= VS_TS; ++i) put(out, v[i]);
-                for (int L = 1; L <= nspec; ++L) put(out, sm.SSUM(S_HITS, e, L));
-                out << '\n';
+                PointRecord record(out);
+                for (int i = VS_S; i <= VS_TS; ++i) record.put(v[i]);
+                for (int L = 1; L <= nspec; ++L) record.put(sm.SSUM(S_HITS, e, L));
             }
             res.VARS(VS_HITS, s, j) = static_cast<float>(T[S_HITS]);
             for (int i = VS_S; i <= VS_TS; ++i) res.VARS(i, s, j) = static_cast<float>(v[i]);
@@ -295,11 +323,11 @@ void flowfield_file(const Run& r, int written, std::ostream& out) {
     std::vector<double> vals;
     for (int C = 1; C <= gr.NCELL; ++C) {
         if (!r.results.IC(C)) continue;
-        put(out, r.results.VAR(V_X, C));
-        put(out, r.results.VAR(V_Y, C));
         point_values(r, C, vals);
-        for (double x : vals) put(out, x);
-        out << '\n';
+        PointRecord record(out);
+        record.put(r.results.VAR(V_X, C));
+        record.put(r.results.VAR(V_Y, C));
+        for (double x : vals) record.put(x);
     }
     for (int l = 1; l <= gr.NLOOP; ++l) {
         int np = gr.IBLOOP(LOOP_POINTS, l);
@@ -313,10 +341,10 @@ void flowfield_file(const Run& r, int written, std::ostream& out) {
             if (boundary_values(r, p, vals)) break;
         for (int p = first + 1; p <= first + np; ++p) {
             boundary_values(r, p, vals);  // keeps the previous values when no cell is beside p
-            put(out, gr.PBPT(POS_X, p));
-            put(out, gr.PBPT(POS_Y, p));
-            for (double x : vals) put(out, x);
-            out << '\n';
+            PointRecord record(out);
+            record.put(gr.PBPT(POS_X, p));
+            record.put(gr.PBPT(POS_Y, p));
+            for (double x : vals) record.put(x);
         }
     }
 }

@@ -1,49 +1,74 @@
 #include "core/format.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace vorta::fmt {
 
 namespace {
 
-std::string fit(std::string s, int w) {
-    if (w <= 0) return s;
+// The text s[0, n) right-aligned in w >= 1 characters at out, as fit writes
+// it; returns the end of the field. The text may lose its leading zero.
+char* fit_into(char* out, char* s, std::size_t n, int w) {
+    const auto width = static_cast<std::size_t>(w);
     // The zero before the point of a number below 1 is optional: drop it when
     // that makes the number fit (-0.100000E-04 -> -.100000E-04).
-    if (static_cast<int>(s.size()) > w) {
-        std::size_t z = s[0] == '-' ? 1 : 0;
-        if (s.size() > z + 1 && s[z] == '0' && s[z + 1] == '.') s.erase(z, 1);
+    if (n > width) {
+        const std::size_t z = s[0] == '-' ? 1 : 0;
+        if (n > z + 1 && s[z] == '0' && s[z + 1] == '.') {
+            std::memmove(s + z, s + z + 1, n - z - 1);
+            --n;
+        }
     }
-    if (static_cast<int>(s.size()) > w) return std::string(static_cast<std::size_t>(w), '*');
-    return std::string(static_cast<std::size_t>(w) - s.size(), ' ') + s;
+    if (n > width) return std::fill_n(out, width, '*');
+    return std::copy(s, s + n, std::fill_n(out, width - n, ' '));
+}
+
+std::string fit(std::string s, int w) {
+    if (w <= 0) return s;
+    std::string field(static_cast<std::size_t>(w), ' ');
+    fit_into(field.data(), s.data(), s.size(), w);
+    return field;
 }
 
 // The notations of printf's %.*f, %.*e and %.*E.
 enum class Notation { fixed, exponent, exponent_upper };
 
-// x with `prec` decimals in notation n, as printf writes it in the C locale.
+// The letters of an exponent text in capitals: e, and those of inf and nan.
+void capitals(char* b, char* e) {
+    for (; b != e; ++b)
+        if (*b >= 'a' && *b <= 'z') *b = static_cast<char>(*b - 'a' + 'A');
+}
+
+// x with `prec` decimals in notation n, as printf writes it in the C locale,
+// into buf[0, size): the end of the text, or null when it does not fit.
 // to_chars with a precision gives that same text, several times faster than
 // the C library's printf, whose exact conversion works through multiple
 // precision arithmetic: the results and plot files write every cell's numbers
 // at every output.
-std::string decimal_text(Notation n, int prec, double x) {
-    char buf[512];  // the longest fixed text of a double, with decimals to spare
-    const auto r = std::to_chars(buf, buf + sizeof buf, x,
+char* decimal_chars(char* buf, std::size_t size, Notation n, int prec, double x) {
+    const auto r = std::to_chars(buf, buf + size, x,
                                  n == Notation::fixed ? std::chars_format::fixed : std::chars_format::scientific, prec);
-    std::string s;
-    if (r.ec == std::errc{}) {
-        s.assign(buf, r.ptr);
-    } else {  // more decimals than the buffer holds
-        const char* f = n == Notation::fixed ? "%.*f" : "%.*e";
-        s.resize(static_cast<std::size_t>(std::snprintf(nullptr, 0, f, prec, x)));
-        std::snprintf(s.data(), s.size() + 1, f, prec, x);
-    }
-    if (n == Notation::exponent_upper)  // the letters: e, and those of inf and nan
-        for (char& c : s)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (r.ec != std::errc{}) return nullptr;
+    if (n == Notation::exponent_upper) capitals(buf, r.ptr);
+    return r.ptr;
+}
+
+// The longest fixed text of a double, with decimals to spare.
+constexpr std::size_t DECIMAL_TEXT = 512;
+
+std::string decimal_text(Notation n, int prec, double x) {
+    char buf[DECIMAL_TEXT];
+    if (char* end = decimal_chars(buf, sizeof buf, n, prec, x)) return std::string(buf, end);
+    // More decimals than the buffer holds.
+    const char* f = n == Notation::fixed ? "%.*f" : "%.*e";
+    std::string s(static_cast<std::size_t>(std::snprintf(nullptr, 0, f, prec, x)), ' ');
+    std::snprintf(s.data(), s.size() + 1, f, prec, x);
+    if (n == Notation::exponent_upper) capitals(s.data(), s.data() + s.size());
     return s;
 }
 
@@ -58,6 +83,16 @@ std::string fixed(double x, int w, int decimals) {
 std::string exponent(double x, int w, int decimals) {
     std::string s = decimal_text(Notation::exponent_upper, decimals, x);
     return fit(s, w);
+}
+
+char* exponent_into(char* out, double x, int w, int decimals) {
+    char buf[DECIMAL_TEXT];
+    char* end = decimal_chars(buf, sizeof buf, Notation::exponent_upper, decimals, x);
+    if (end == nullptr) {
+        const std::string s = exponent(x, w, decimals);
+        return std::copy(s.begin(), s.end(), out);
+    }
+    return fit_into(out, buf, static_cast<std::size_t>(end - buf), w);
 }
 
 std::string general(double x, int w, int d) {

@@ -13,6 +13,10 @@ std::string general(double x, int w, int d);
 std::string fixed(double x, int w, int decimals);
 // Exponent notation of width w with the given decimals after the point (1.234E+05).
 std::string exponent(double x, int w, int decimals);
+// The same text written to out, which holds w >= 1 characters; returns the end
+// of the field. No string is made: the plot files write a number of every
+// cell at every output.
+char* exponent_into(char* out, double x, int w, int decimals);
 // An integer right-aligned in width w.
 std::string integer(long long n, int w);
 // Free format: the shortest text that reads back as the same float (or integer).

@@ -89,6 +89,19 @@ TEST(Format, FixedAndExponentTextsAreThoseOfPrintf) {
             ASSERT_EQ(fmt::fixed(x, 0, prec), c_text("%.*f", prec, x) + (prec == 0 ? "." : ""))
                 << x << " with " << prec << " decimals";
         }
+    // The text written into a field is the same, in every width, through the
+    // zero before the point dropped to fit (-0.000000E+00 in 12) and the stars
+    // of a number too wide.
+    char field[64];
+    for (double x : xs)
+        for (int w : {1, 11, 12, 13, 14, 20})
+            for (int prec : {3, 6}) {
+                const std::string text(field, fmt::exponent_into(field, x, w, prec));
+                ASSERT_EQ(text, fmt::exponent(x, w, prec)) << x << " in " << w << " with " << prec << " decimals";
+            }
+    EXPECT_EQ(std::string(field, fmt::exponent_into(field, -0.0, 12, 6)), "-.000000E+00");
+    EXPECT_EQ(std::string(field, fmt::exponent_into(field, -1.0e-300, 13, 6)), "*************");
+
     // Exact halves at the last decimal round as printf rounds them.
     for (int k = 0; k < 64; ++k) {
         const double x = (2 * k + 1) / 8.0;
