@@ -24,50 +24,54 @@ int block_capacity(const Run& r, int count) {
     return static_cast<int>(static_cast<float>(r.store.MNM / cells) + 4.95f * static_cast<float>(count));
 }
 
-void add_to_cell(Run& r, int C, int N) {
+namespace {
+
+// Grows the full block of cell C for molecule N, which is being added to it;
+// false when the whole index was rebuilt instead, which lists N already. Rare,
+// and kept out of the appends, which every change of cell makes.
+[[gnu::noinline]] bool grow_block(Run& r, int C, int N) {
+    Store& s = r.store;
+    auto& K = s.KCELL;
+    // The block grows by the factor 4.95 (at least one slot, so that a block
+    // of capacity 0 can grow too).
+    int cap = static_cast<int>(static_cast<float>(K(CAPACITY, C)) * 4.95f);
+    if (cap <= K(CAPACITY, C)) cap = K(CAPACITY, C) + 1;
+    int d = cap - K(CAPACITY, C);
+    K(CAPACITY, C) = cap;
+    int last = r.grid.NCELL;
+    if (K(OFFSET, last) + K(CAPACITY, last) + d > s.MMREF) {
+        // No room to shift the later blocks: rebuild the whole index, which
+        // already lists N because its cell is stored (N being added, it is
+        // not a consumed molecule, whatever its slot number held before).
+        s.MIND(SLOT, N) = 0;
+        reindex(r);
+        return false;
+    }
+    for (int k = last; k > C; --k) {
+        for (int slot = K(OFFSET, k) + K(COUNT, k); slot > K(OFFSET, k); --slot) {
+            int M = s.MREF(slot);
+            s.MREF(slot + d) = M;
+            set_slot(s, M, slot + d);
+        }
+        K(OFFSET, k) += d;
+    }
+    return true;
+}
+
+// Appends molecule N, which cell C does not list, to C's block, with C's half interval.
+inline void append_to_cell(Run& r, int C, int N) {
     Store& s = r.store;
     auto& K = s.KCELL;
     s.MHALF(N) = r.grid.RCELL(HALF_INTERVAL, C);
-    // A molecule already listed in C is not listed twice: a re-index during the
-    // collision step enters pending reaction products before they are added.
-    int own = std::abs(s.MIND(SLOT, N));
-    if (own > K(OFFSET, C) && own <= K(OFFSET, C) + K(COUNT, C) && s.MREF(own) == N) {
-        s.MIND(SLOT, N) = own;  // a molecule being added is not one consumed by a reaction
-        return;
-    }
-    if (K(COUNT, C) == K(CAPACITY, C)) {
-        // The block is full: grow it by the factor 4.95 (at least one slot, so
-        // that a block of capacity 0 can grow too).
-        int cap = static_cast<int>(static_cast<float>(K(CAPACITY, C)) * 4.95f);
-        if (cap <= K(CAPACITY, C)) cap = K(CAPACITY, C) + 1;
-        int d = cap - K(CAPACITY, C);
-        K(CAPACITY, C) = cap;
-        int last = r.grid.NCELL;
-        if (K(OFFSET, last) + K(CAPACITY, last) + d > s.MMREF) {
-            // No room to shift the later blocks: rebuild the whole index, which
-            // already lists N because its cell is stored (N being added, it is
-            // not a consumed molecule, whatever its slot number held before).
-            s.MIND(SLOT, N) = 0;
-            reindex(r);
-            return;
-        }
-        for (int k = last; k > C; --k) {
-            for (int slot = K(OFFSET, k) + K(COUNT, k); slot > K(OFFSET, k); --slot) {
-                int M = s.MREF(slot);
-                s.MREF(slot + d) = M;
-                set_slot(s, M, slot + d);
-            }
-            K(OFFSET, k) += d;
-        }
-    }
+    if (K(COUNT, C) == K(CAPACITY, C) && !grow_block(r, C, N)) return;
     K(COUNT, C) += 1;
-    int slot = K(OFFSET, C) + K(COUNT, C);
+    const int slot = K(OFFSET, C) + K(COUNT, C);
     s.MREF(slot) = N;
     s.MIND(SLOT, N) = slot;
 }
 
-void remove_from_cell(Run& r, int C, int N) {
-    Store& s = r.store;
+// Takes molecule N out of the block of cell C: the last entry fills its slot.
+inline void take_out_of_cell(Store& s, int C, int N) {
     int slot = std::abs(s.MIND(SLOT, N));  // a molecule marked for removal carries its slot negated
     int last = s.KCELL(OFFSET, C) + s.KCELL(COUNT, C);
     s.KCELL(COUNT, C) -= 1;
@@ -76,6 +80,30 @@ void remove_from_cell(Run& r, int C, int N) {
         set_slot(s, M, slot);
         s.MREF(slot) = M;
     }
+}
+
+}  // namespace
+
+void add_to_cell(Run& r, int C, int N) {
+    Store& s = r.store;
+    auto& K = s.KCELL;
+    // A molecule already listed in C is not listed twice: a re-index during the
+    // collision step enters pending reaction products before they are added.
+    int own = std::abs(s.MIND(SLOT, N));
+    if (own > K(OFFSET, C) && own <= K(OFFSET, C) + K(COUNT, C) && s.MREF(own) == N) {
+        s.MHALF(N) = r.grid.RCELL(HALF_INTERVAL, C);
+        s.MIND(SLOT, N) = own;  // a molecule being added is not one consumed by a reaction
+        return;
+    }
+    append_to_cell(r, C, N);
+}
+
+void remove_from_cell(Run& r, int C, int N) { take_out_of_cell(r.store, C, N); }
+
+void change_cell(Run& r, int N, int C, int Cn) {
+    r.store.MIND(CELL, N) = Cn;
+    take_out_of_cell(r.store, C, N);
+    append_to_cell(r, Cn, N);
 }
 
 namespace {

@@ -16,6 +16,11 @@ namespace vorta {
 void add_to_cell(Run& r, int C, int N);
 // Takes molecule N out of the block of cell C.
 void remove_from_cell(Run& r, int C, int N);
+// Molecule N, listed in cell C, moves into cell Cn (not C): its cell, then its
+// list entry. What remove_from_cell and add_to_cell do, in one call and
+// without add_to_cell's test whether Cn lists N already (its slot lies in C's
+// block): the moves change the cell of a fifth of the molecules they move.
+void change_cell(Run& r, int N, int C, int Cn);
 // Deletes molecule N of cell C; the last molecule moves into slot N and N is
 // decreased by one, so that a loop that increments N visits the moved molecule.
 void remove_molecule(Run& r, int& N, int C);

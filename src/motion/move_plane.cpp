@@ -255,9 +255,7 @@ inline Outcome move_across_base_cells(Run& r, int& N, int C, SubStep& m, int cod
         if (Cn == 0) Cn = C;
         if (Cn != C) {
             pending.flush(r);
-            s.MIND(CELL, N) = Cn;
-            remove_from_cell(r, C, N);
-            add_to_cell(r, Cn, N);
+            change_cell(r, N, C, Cn);
             C = Cn;
         }
     }

@@ -48,11 +48,7 @@ inline bool cell_update(Run& r, int& N, int C, int e) {
     }
     int Cn = r.grid.ICELL(FLOW_CELL, e);
     if (Cn == 0) Cn = C;
-    if (Cn != C) {
-        r.store.MIND(CELL, N) = Cn;
-        remove_from_cell(r, C, N);
-        add_to_cell(r, Cn, N);
-    }
+    if (Cn != C) change_cell(r, N, C, Cn);
     return true;
 }
 
