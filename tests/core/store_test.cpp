@@ -81,11 +81,17 @@ struct Rig {
         duplicate_molecule(r, M, cell(M));
     }
 
-    void move(int N, int C) {
+    // Molecule N moves to cell C, as a move changes its cell (in one call) or
+    // as the list operations one by one do it.
+    void move(int N, int C, bool in_one_call = false) {
         model.erase(model.find({tag(N), cell(N)}));
-        remove_from_cell(r, cell(N), N);
-        st().MIND(CELL, N) = C;
-        add_to_cell(r, C, N);
+        if (in_one_call && C != cell(N)) {
+            change_cell(r, N, cell(N), C);
+        } else {
+            remove_from_cell(r, cell(N), N);
+            st().MIND(CELL, N) = C;
+            add_to_cell(r, C, N);
+        }
         model.insert({tag(N), C});
     }
 
@@ -181,7 +187,7 @@ TEST(Store, RandomSequenceKeepsTheIndexConsistent) {
         } else if (op <= 60 && s.NMOL < s.MNM) {
             g.duplicate(pick(s.NMOL));
         } else if (op <= 95) {
-            g.move(pick(s.NMOL), target());
+            g.move(pick(s.NMOL), target(), op % 2 == 0);
         } else if (op <= 97) {
             // A lost molecule is replaced by a copy of another of its cell.
             int N = pick(s.NMOL), C = g.cell(N), n = N;
