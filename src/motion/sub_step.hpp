@@ -64,8 +64,10 @@ inline bool cell_update(Run& r, int& N, int C, int e) {
 // when each update was made at once.
 class PendingCrossings {
 public:
-    // Molecule N of cell C has moved into the plain base cell whose geometric cell is e (>= 1).
-    void add(Run& r, int N, int C, int e) {
+    // Molecule N of cell C has moved into the plain base cell whose geometric
+    // cell is e (>= 1). Forced inline into the sweep, which the compiler would
+    // otherwise call for every fifth move.
+    [[gnu::always_inline]] void add(Run& r, int N, int C, int e) {
         if (tail_ - head_ == DEPTH) carry_out(r, q_[head_++ % DEPTH]);
         __builtin_prefetch(&r.grid.ICELL(FLOW_CELL, e));
         q_[tail_++ % DEPTH] = {N, C, e};
