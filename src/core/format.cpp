@@ -1,8 +1,10 @@
 #include "core/format.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,13 +46,79 @@ void capitals(char* b, char* e) {
         if (*b >= 'a' && *b <= 'z') *b = static_cast<char>(*b - 'a' + 'A');
 }
 
+// The exact powers of ten in a double.
+constexpr int EXACT_POWERS = 22;
+constexpr auto exact_powers() {
+    std::array<double, EXACT_POWERS + 1> p{};
+    p[0] = 1.0;
+    for (int n = 1; n <= EXACT_POWERS; ++n) p[n] = 10.0 * p[n - 1];
+    return p;
+}
+constexpr auto POW10 = exact_powers();
+
+// Exponent notation with at most this many decimals takes the short way.
+constexpr int SHORT_EXPONENT_DECIMALS = 8;
+
+// x in printf's exponent notation with prec decimals (letter `e`), written
+// into buf, which holds 32 characters, the short way: |x| scaled into
+// [10^prec, 10^(prec+1)) by an exact power of ten is the true scaled value to
+// within one rounding (a relative 2^-53), so that unless its fraction lies
+// within twice that of a half, rounding it to the nearest integer gives the
+// digits of the exact decimal expansion as printf rounds it. Null, leaving the
+// text to the exact conversion, for zero, infinities and NaNs, a scale beyond
+// the exact powers, more decimals than SHORT_EXPONENT_DECIMALS, and such a
+// near half.
+char* short_exponent(char* buf, int prec, double x, char letter) {
+    if (prec < 0 || prec > SHORT_EXPONENT_DECIMALS || !std::isfinite(x) || x == 0.0) return nullptr;
+    const double a = std::fabs(x), lo = POW10[static_cast<std::size_t>(prec)], hi = 10.0 * lo;
+    int k = static_cast<int>(std::floor(std::log10(a)));  // the decimal exponent, perhaps one off
+    double scaled = 0.0;
+    auto scale = [&] {
+        const int n = prec - k;
+        if (n > EXACT_POWERS || n < -EXACT_POWERS) return false;
+        scaled = n >= 0 ? a * POW10[static_cast<std::size_t>(n)] : a / POW10[static_cast<std::size_t>(-n)];
+        return true;
+    };
+    if (!scale()) return nullptr;
+    if (scaled < lo || scaled >= hi) {
+        k += scaled < lo ? -1 : 1;
+        if (!scale() || scaled < lo || scaled >= hi) return nullptr;
+    }
+    const double whole = std::floor(scaled), fraction = scaled - whole;  // both exact
+    if (std::fabs(fraction - 0.5) <= hi * 0x1p-52) return nullptr;
+    auto digits = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    if (static_cast<double>(digits) == hi) {  // rounded up to the next power: 9.9999996 -> 1.000000E+01
+        digits /= 10;
+        ++k;
+    }
+    char d[SHORT_EXPONENT_DECIMALS + 1];
+    for (int i = prec; i >= 0; --i, digits /= 10) d[i] = static_cast<char>('0' + digits % 10);
+    char* p = buf;
+    if (x < 0.0) *p++ = '-';
+    *p++ = d[0];
+    if (prec > 0) {
+        *p++ = '.';
+        p = std::copy(d + 1, d + 1 + prec, p);
+    }
+    *p++ = letter;
+    *p++ = k < 0 ? '-' : '+';
+    const auto e = static_cast<unsigned>(k < 0 ? -k : k);
+    if (e >= 100) *p++ = static_cast<char>('0' + e / 100);
+    *p++ = static_cast<char>('0' + e / 10 % 10);
+    *p++ = static_cast<char>('0' + e % 10);
+    return p;
+}
+
 // x with `prec` decimals in notation n, as printf writes it in the C locale,
 // into buf[0, size): the end of the text, or null when it does not fit.
 // to_chars with a precision gives that same text, several times faster than
 // the C library's printf, whose exact conversion works through multiple
 // precision arithmetic: the results and plot files write every cell's numbers
-// at every output.
+// at every output. Exponent notation with few decimals mostly goes the short
+// way, several times faster again.
 char* decimal_chars(char* buf, std::size_t size, Notation n, int prec, double x) {
+    if (n != Notation::fixed && size >= 32)
+        if (char* end = short_exponent(buf, prec, x, n == Notation::exponent ? 'e' : 'E')) return end;
     const auto r = std::to_chars(buf, buf + size, x,
                                  n == Notation::fixed ? std::chars_format::fixed : std::chars_format::scientific, prec);
     if (r.ec != std::errc{}) return nullptr;

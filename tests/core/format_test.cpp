@@ -83,6 +83,13 @@ TEST(Format, FixedAndExponentTextsAreThoseOfPrintf) {
     std::uniform_real_distribution<double> decade(-30.0, 30.0);
     for (int i = 0; i < 3000; ++i) xs.push_back((i % 2 ? -1.0 : 1.0) * std::pow(10.0, decade(gen)));
     for (int i = 0; i < 300; ++i) xs.push_back(static_cast<double>(static_cast<float>(std::pow(10.0, decade(gen)))));
+    // Halves at the seventh significant digit, exact (1234567.5) and scaled by
+    // powers of ten (near a half, on either side), and their neighbours.
+    std::uniform_int_distribution<int> seven(1000000, 9999999), power(-12, 12);
+    for (int i = 0; i < 300; ++i) {
+        const double half = seven(gen) + 0.5, x = half * std::pow(10.0, power(gen));
+        for (double y : {half, x, std::nextafter(x, 0.0), std::nextafter(x, 1e300)}) xs.push_back(y);
+    }
     for (double x : xs)
         for (int prec = 0; prec <= 17; ++prec) {
             ASSERT_EQ(fmt::exponent(x, 0, prec), c_text("%.*E", prec, x)) << x << " with " << prec << " decimals";
