@@ -77,12 +77,9 @@ struct ByteSubcells {
         return {mask};
     }
     static int count(Group g) { return std::popcount(g.slots); }
-    // The q-th slot is the lowest bit left when q bits are taken off the bottom;
-    // the first four are chosen among without a branch (q is a random draw).
     int molecule(Group g, int q) const {
-        const std::uint64_t m0 = g.slots, m1 = m0 & (m0 - 1), m2 = m1 & (m1 - 1), m3 = m2 & (m2 - 1);
-        std::uint64_t mask = q == 0 ? m0 : (q == 1 ? m1 : (q == 2 ? m2 : m3));
-        for (q -= 3; q > 0; --q) mask &= mask - 1;
+        std::uint64_t mask = g.slots;
+        for (; q > 0; --q) mask &= mask - 1;
         return list[std::countr_zero(mask)];
     }
 };
