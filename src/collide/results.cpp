@@ -24,14 +24,15 @@ public:
     explicit PointRecord(std::ostream& out) : out_(out) {}
     PointRecord(const PointRecord&) = delete;
     PointRecord& operator=(const PointRecord&) = delete;
-    ~PointRecord() {
-        text_[used_++] = '\n';
-        write();
-    }
     void put(double x) {
         if (used_ + NUMBER + 1 > sizeof text_) write();  // room left for the number and the line end
         text_[used_] = ' ';
         used_ = static_cast<std::size_t>(fmt::exponent_into(text_ + used_ + 1, x, WIDTH, 6) - text_);
+    }
+    // The line end, and the line to the stream.
+    void end() {
+        text_[used_++] = '\n';
+        write();
     }
 
 private:
@@ -98,6 +99,7 @@ void surface_properties(Run& r, bool write, std::ostream& out) {
                 PointRecord record(out);
                 for (int i = VS_S; i <= VS_TS; ++i) record.put(v[i]);
                 for (int L = 1; L <= nspec; ++L) record.put(sm.SSUM(S_HITS, e, L));
+                record.end();
             }
             res.VARS(VS_HITS, s, j) = static_cast<float>(T[S_HITS]);
             for (int i = VS_S; i <= VS_TS; ++i) res.VARS(i, s, j) = static_cast<float>(v[i]);
@@ -328,6 +330,7 @@ void flowfield_file(const Run& r, int written, std::ostream& out) {
         record.put(r.results.VAR(V_X, C));
         record.put(r.results.VAR(V_Y, C));
         for (double x : vals) record.put(x);
+        record.end();
     }
     for (int l = 1; l <= gr.NLOOP; ++l) {
         int np = gr.IBLOOP(LOOP_POINTS, l);
@@ -345,6 +348,7 @@ void flowfield_file(const Run& r, int written, std::ostream& out) {
             record.put(gr.PBPT(POS_X, p));
             record.put(gr.PBPT(POS_Y, p));
             for (double x : vals) record.put(x);
+            record.end();
         }
     }
 }
