@@ -59,8 +59,8 @@ constexpr auto POW10 = exact_powers();
 // Exponent notation with at most this many decimals takes the short way.
 constexpr int SHORT_EXPONENT_DECIMALS = 8;
 
-// x in printf's exponent notation with prec decimals (letter `e`), written
-// into buf, which holds 32 characters, the short way: |x| scaled into
+// x in printf's exponent notation with prec decimals and the given exponent
+// letter, written into buf, which holds 32 characters, the short way: |x| scaled into
 // [10^prec, 10^(prec+1)) by an exact power of ten is the true scaled value to
 // within one rounding (a relative 2^-53), so that unless its fraction lies
 // within twice that of a half, rounding it to the nearest integer gives the
