@@ -503,8 +503,9 @@ inline std::uint64_t box_moves(Run& r, const MoveRule& rule, int first, std::uin
         // A positive half interval leaves time to move (T > 0 and above its
         // end fraction): the only other way, an infinite one, moves nowhere finite.
         static_assert(MOVE_END_FRACTION < 2.0f, "T = 2 half exceeds the end fraction of half");
-        const bool in = (half > 0.0f) & (greater(abs(p.d), rule.reach) == 0) &
-                        in_plain_box(&r.grid.plain_box(1, s.MIND(CELL, N)), p.p0, p1);
+        // The three tests are combined bit by bit, each made whatever the others give.
+        const bool in = (int{half > 0.0f} & int{greater(abs(p.d), rule.reach) == 0} &
+                         int{in_plain_box(&r.grid.plain_box(1, s.MIND(CELL, N)), p.p0, p1)}) != 0;
         select(in, p1, p.p0).store(&s.MPOS(POS_X, N));
         const float t = s.MTIM(N);
         s.MTIM(N) = select(in, F2(t + T), F2(t)).x();
