@@ -314,18 +314,27 @@ namespace {
 
 void move_axi(Run& r, const BaseCellRule& rule, int& N, int& C, float& T) {
     // The flight, then what it meets in the base cell it stays in or the base cells
-    // it crosses. The common case first: among plain base cells (no surface near)
-    // and ending well inside the working section, the flight only ends, in the
-    // cell of its end base cell (when it crosses into another, the end radius
-    // must be the one flown, which a flight cut short at a radius need not be).
+    // it crosses. The common cases first, from a base cell that no element
+    // crosses to an end well inside the working section. Within that base cell
+    // the flight meets nothing, and the cell of the end point is looked up only
+    // where surface regions reach; into a neighbouring plain base cell, it ends
+    // in that base cell's cell (the end radius must then be the one flown, which
+    // a flight cut short at a radius need not be). These are the general way's
+    // decisions, without its tests of the surfaces and sides.
     Flight f = start_flight(r, rule, N, T);
     Outcome out = Outcome::moved;
-    if (clear_base_cell(r.grid, f.b0) && well_inside(r.prob, f.x1, f.r1) &&
-        (f.b1 == f.b0 ? plain_base_cell(r.grid, f.b0) : f.rf == f.r1 && plain_crossing(r.grid, f.b0, f.b1))) {
+    const Grid& G = r.grid;
+    const bool clear = clear_base_cell(G, f.b0) && well_inside(r.prob, f.x1, f.r1);
+    if (clear && f.b1 == f.b0) {
         end_flight(r.store, N, f);
-        if (!(f.b1 == f.b0)) cell_update(r, N, C, base_cell_number(r, f.b1.i, f.b1.j));
+        if (!plain_base_cell(G, f.b0) && G.IBASE(BASE_CODE, f.b0.j, f.b0.i) <= G.LEVSG + 1 &&
+            !cell_update(r, N, C, find_cell_ij(r, f.x1, f.rf, f.b1.j, f.b1.i)))
+            out = Outcome::removed;
+    } else if (clear && f.rf == f.r1 && plain_crossing(G, f.b0, f.b1)) {
+        end_flight(r.store, N, f);
+        cell_update(r, N, C, base_cell_number(r, f.b1.i, f.b1.j));
     } else {
-        const int code = r.grid.IBASE(BASE_CODE, f.b0.j, f.b0.i);
+        const int code = G.IBASE(BASE_CODE, f.b0.j, f.b0.i);
         out = f.b1 == f.b0 ? flight_in_base_cell(r, N, C, f, code) : flight_across_base_cells(r, N, C, f, code);
     }
 
