@@ -23,8 +23,9 @@ float cross_element(const Run& r, int s, float x0, float y0, float dx, float dy)
 // One axially symmetric sub-step of molecule N in cell C for at most time T,
 // with the same contract as move_plane; radial weighting included.
 void move_axi(Run& r, int& N, int& C, float& T);
-// The same with the base-cell rule taken once for a sweep.
-void move_axi(Run& r, const BaseCellRule& rule, int& N, int& C, float& T);
+// The same with the constants of a sub-step taken once for a sweep.
+struct MoveRule;
+void move_axi(Run& r, const MoveRule& rule, int& N, int& C, float& T);
 // Sides for an axially symmetric flight from radius r0 with radial and
 // circumferential velocity v, w over time T, ending at (x1, r1): the fraction of
 // the flight (NO_SIDE: no side met, -1 leaving) and the side of symmetry met (0 none).

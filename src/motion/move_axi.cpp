@@ -55,17 +55,16 @@ inline float time_to_radius(float r0, float v, float w, float R, bool outward) {
 
 // Start point and sub-step limit: the flight of molecule N through time T, cut
 // short to less than one base cell along the axis and in radius.
-inline Flight start_flight(const Run& r, const BaseCellRule& rule, int N, float T) {
+inline Flight start_flight(const Run& r, const MoveRule& rule, int N, float T) {
     const Store& s = r.store;
-    const Geometry& g = r.geom;
     Flight f;
     f.x0 = s.MPOS(POS_X, N), f.r0 = s.MPOS(POS_Y, N);
     f.u = s.MVEL(VEL_U, N), f.v = s.MVEL(VEL_V, N), f.w = s.MVEL(VEL_W, N);
     f.W0 = radial_weight_factor(r, f.r0);
-    f.b0 = base_cell(rule, F2::load(&s.MPOS(POS_X, N)));
+    f.b0 = base_cell(rule.cells, F2::load(&s.MPOS(POS_X, N)));
 
     // Along the axis as in plane flow.
-    const float lx = g.DXB - g.GTOL, ly = g.DYB - g.GTOL;
+    const float lx = rule.reach.x(), ly = rule.reach.y();
     float t = T;
     float dx = f.u * t;
     if (std::fabs(dx) > lx) t = std::copysign(lx, dx) / f.u;
@@ -80,7 +79,7 @@ inline Flight start_flight(const Run& r, const BaseCellRule& rule, int N, float 
         f.r1 = R;
     }
     f.Tr = T - f.T;
-    f.b1 = base_cell(rule, F2(f.x1, f.r1));
+    f.b1 = base_cell(rule.cells, F2(f.x1, f.r1));
     return f;
 }
 
@@ -312,7 +311,7 @@ namespace {
 
 }  // namespace
 
-void move_axi(Run& r, const BaseCellRule& rule, int& N, int& C, float& T) {
+void move_axi(Run& r, const MoveRule& rule, int& N, int& C, float& T) {
     // The flight, then what it meets in the base cell it stays in or the base cells
     // it crosses. The common cases first, from a base cell that no element
     // crosses to an end well inside the working section. Within that base cell
@@ -324,7 +323,7 @@ void move_axi(Run& r, const BaseCellRule& rule, int& N, int& C, float& T) {
     Flight f = start_flight(r, rule, N, T);
     Outcome out = Outcome::moved;
     const Grid& G = r.grid;
-    const bool clear = clear_base_cell(G, f.b0) && well_inside(r.prob, f.x1, f.r1);
+    const bool clear = clear_base_cell(G, f.b0) && well_inside(rule, F2(f.x1, f.r1));
     if (clear && f.b1 == f.b0) {
         end_flight(r.store, N, f);
         if (!plain_base_cell(G, f.b0) && G.IBASE(BASE_CODE, f.b0.j, f.b0.i) <= G.LEVSG + 1 &&
@@ -352,7 +351,7 @@ void move_axi(Run& r, const BaseCellRule& rule, int& N, int& C, float& T) {
     }
 }
 
-void move_axi(Run& r, int& N, int& C, float& T) { move_axi(r, base_cell_rule(r), N, C, T); }
+void move_axi(Run& r, int& N, int& C, float& T) { move_axi(r, move_rule(r), N, C, T); }
 
 bool radial_weight(Run& r, int& N, int C, float W0, float W1) { return keep_weighted(r, N, C, W0, W1); }
 

@@ -640,7 +640,7 @@ void sweep(Run& r, Move move) {
 constexpr auto plane_move = [](Run& r, const MoveRule& rule, PendingCrossings& pending, int& N, int& C, float& T)
                                 __attribute__((always_inline)) { plane_sub_step(r, rule, pending, N, C, T); };
 constexpr auto axi_move = [](Run& r, const MoveRule& rule, PendingCrossings&, int& N, int& C, float& T) {
-    move_axi(r, rule.cells, N, C, T);
+    move_axi(r, rule, N, C, T);
 };
 
 }  // namespace
