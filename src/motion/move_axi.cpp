@@ -178,8 +178,10 @@ inline Outcome process_hit_axi(Run& r, int& N, int C, Flight& f, const AxiHit& h
 }
 
 // Same base cell: far from every surface only the sides matter and the cell is
-// the base cell; nearer, the elements crossing the base cell come first.
-inline Outcome flight_in_base_cell(Run& r, int& N, int C, Flight& f, int code) {
+// the base cell; nearer, the elements crossing the base cell come first. This
+// and the next are kept out of line: the common flights of move_axi then save
+// fewer registers at every call.
+[[gnu::noinline]] Outcome flight_in_base_cell(Run& r, int& N, int C, Flight& f, int code) {
     if (code > r.grid.LEVSG + 1) return cross_sides_axi(r, N, C, f);
     AxiHit h;
     if (code < 0) for_each_element_of_base_cell(r, code, [&](int s) { test_element_axi(r, s, f, h); });
@@ -190,7 +192,7 @@ inline Outcome flight_in_base_cell(Run& r, int& N, int C, Flight& f, int code) {
 // Different base cells: a base cell cut off by the flow-disturbance boundary
 // takes the molecule out of the flow; otherwise the surfaces of the base cells
 // touched, then the sides.
-inline Outcome flight_across_base_cells(Run& r, int& N, int C, Flight& f, int code) {
+[[gnu::noinline]] Outcome flight_across_base_cells(Run& r, int& N, int C, Flight& f, int code) {
     if (r.grid.IBASE(BASE_START, f.b1.j, f.b1.i) == -1) return leave_flow(r, N, C);
     AxiHit h;
     for_each_element_across_base_cells(r, f.b0, f.b1, code, [&](int s) { test_element_axi(r, s, f, h); });
