@@ -191,9 +191,6 @@ void set_base_kinds(Run& r) {
     set_plain_boxes(r);
 }
 
-namespace {
-
-// The cell of (x, y) in base cell (i, j) from the surface regions that reach it.
 int search_regions(const Run& r, float x, float y, int j, int i) {
     const Grid& G = r.grid;
     const auto& R = G.regions;
@@ -236,6 +233,8 @@ int search_regions(const Run& r, float x, float y, int j, int i) {
     m = m < 1 ? 1 : (m > LAYER_STEPS ? LAYER_STEPS : m);
     return G.IPC(chosen) + G.LAYIX(m, group_surface(r.geom, chosen));
 }
+
+namespace {
 
 // Range [lo, hi] of a value over a square, widened by its round-off.
 struct Span {
@@ -388,25 +387,6 @@ void set_location_raster(Run& r) {
         }
     G.location_raster.resize(std::max<int>(1, static_cast<int>(raster.size())));
     std::copy(raster.begin(), raster.end(), &G.location_raster(1));
-}
-
-int find_cell_ij(const Run& r, float x, float y, int j, int i) {
-    const Grid& G = r.grid;
-    const int at = G.location_start(i, j);
-    if (at < 0) return search_regions(r, x, y, j, i);
-    // The square of the raster: a point outside the base cell's raster (on the
-    // far side of a grid line by the tolerance) is searched for.
-    constexpr int R = LOCATION_RASTER;
-    const F2 at_scale = (F2(x, y) - F2::load(G.location_origin)) * F2::load(G.location_scale);
-    int a, b;
-    at_scale.truncate(a, b);
-    a -= (i - 1) * R;
-    b -= (j - 1) * R;
-    if (greater(F2(0.0f), at_scale) == 0 && static_cast<unsigned>(a) < R && static_cast<unsigned>(b) < R) {
-        const int cell = raster_cell(G, at, b * R + a);
-        if (cell != CELL_VARIES) return cell;
-    }
-    return search_regions(r, x, y, j, i);
 }
 
 }  // namespace vorta

@@ -52,11 +52,34 @@ inline int raster_cell(const Grid& G, int at, int q) {
     return n == 0 ? CELL_VARIES : G.location_raster(at + LOCATION_SQUARE_WORDS + n - 1);
 }
 
+// The cell of (x, y) in base cell (i, j) from the surface regions that reach
+// it, without the raster.
+int search_regions(const Run& r, float x, float y, int j, int i);
+
 // Geometric cell of the point (x, y): a base cell, a layer cell, or -1 when the
 // point lies in no cell (inside a body or where the flow cannot reach).
 int find_cell(const Run& r, float x, float y);
-// The same when the caller knows the base cell (i along x, j along y).
-int find_cell_ij(const Run& r, float x, float y, int j, int i);
+// The same when the caller knows the base cell (i along x, j along y): the
+// raster when it settles the point, else the search. Inline, since the moves
+// look up the cell of most sub-steps near a surface.
+inline int find_cell_ij(const Run& r, float x, float y, int j, int i) {
+    const Grid& G = r.grid;
+    const int at = G.location_start(i, j);
+    if (at < 0) return search_regions(r, x, y, j, i);
+    // The square of the raster: a point outside the base cell's raster (on the
+    // far side of a grid line by the tolerance) is searched for.
+    constexpr int R = LOCATION_RASTER;
+    const F2 at_scale = (F2(x, y) - F2::load(G.location_origin)) * F2::load(G.location_scale);
+    int a, b;
+    at_scale.truncate(a, b);
+    a -= (i - 1) * R;
+    b -= (j - 1) * R;
+    if (greater(F2(0.0f), at_scale) == 0 && static_cast<unsigned>(a) < R && static_cast<unsigned>(b) < R) {
+        const int cell = raster_cell(G, at, b * R + a);
+        if (cell != CELL_VARIES) return cell;
+    }
+    return search_regions(r, x, y, j, i);
+}
 
 // Column i (along x) and row j (along y) of a base cell.
 struct BaseCell {
