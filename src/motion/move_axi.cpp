@@ -325,13 +325,13 @@ void move_axi(Run& r, const MoveRule& rule, int& N, int& C, float& T) {
     Flight f = start_flight(r, rule, N, T);
     Outcome out = Outcome::moved;
     const Grid& G = r.grid;
-    const bool clear = clear_base_cell(G, f.b0) && well_inside(rule, F2(f.x1, f.r1));
-    if (clear && f.b1 == f.b0) {
+    const bool clear_inside = clear_base_cell(G, f.b0) && well_inside(rule, F2(f.x1, f.r1));
+    if (clear_inside && f.b1 == f.b0) {
         end_flight(r.store, N, f);
         if (!plain_base_cell(G, f.b0) && G.IBASE(BASE_CODE, f.b0.j, f.b0.i) <= G.LEVSG + 1 &&
             !cell_update(r, N, C, find_cell_ij(r, f.x1, f.rf, f.b1.j, f.b1.i)))
             out = Outcome::removed;
-    } else if (clear && f.rf == f.r1 && plain_crossing(G, f.b0, f.b1)) {
+    } else if (clear_inside && f.rf == f.r1 && plain_crossing(G, f.b0, f.b1)) {
         end_flight(r.store, N, f);
         cell_update(r, N, C, base_cell_number(r, f.b1.i, f.b1.j));
     } else {
