@@ -182,7 +182,7 @@ inline Outcome process_hit_axi(Run& r, int& N, int C, Flight& f, const AxiHit& h
 // and the next are kept out of line: the common flights of move_axi then save
 // fewer registers at every call.
 [[gnu::noinline]] Outcome flight_in_base_cell(Run& r, int& N, int C, Flight& f, int code) {
-    if (code > r.grid.LEVSG + 1) return cross_sides_axi(r, N, C, f);
+    if (beyond_surface_regions(r.grid, code)) return cross_sides_axi(r, N, C, f);
     AxiHit h;
     if (code < 0) for_each_element_of_base_cell(r, code, [&](int s) { test_element_axi(r, s, f, h); });
     if (h.found()) return process_hit_axi(r, N, C, f, h, true);
@@ -328,7 +328,7 @@ void move_axi(Run& r, const MoveRule& rule, int& N, int& C, float& T) {
     const bool clear_inside = clear_base_cell(G, f.b0) && well_inside(rule, F2(f.x1, f.r1));
     if (clear_inside && f.b1 == f.b0) {
         end_flight(r.store, N, f);
-        if (!plain_base_cell(G, f.b0) && G.IBASE(BASE_CODE, f.b0.j, f.b0.i) <= G.LEVSG + 1 &&
+        if (!plain_base_cell(G, f.b0) && !beyond_surface_regions(G, G.IBASE(BASE_CODE, f.b0.j, f.b0.i)) &&
             !cell_update(r, N, C, find_cell_ij(r, f.x1, f.rf, f.b1.j, f.b1.i)))
             out = Outcome::removed;
     } else if (clear_inside && f.rf == f.r1 && plain_crossing(G, f.b0, f.b1)) {

@@ -199,7 +199,7 @@ inline Outcome process_hit(Run& r, int& N, int C, SubStep& m, const Hit& h, bool
 // Same base cell: far from every surface only the sides matter and the cell is
 // the base cell; nearer, the elements crossing the base cell come first.
 inline Outcome move_in_base_cell(Run& r, int& N, int C, SubStep& m, int code) {
-    if (code > r.grid.LEVSG + 1) {
+    if (beyond_surface_regions(r.grid, code)) {
         if (!cross_sides(r, N, C, m)) return Outcome::removed;
         put_at(r.store, N, m.x1, m.y1);
         return Outcome::moved;
@@ -248,7 +248,7 @@ inline Outcome move_across_base_cells(Run& r, int& N, int C, SubStep& m, int cod
     if ((k0 & KIND_PLAIN) == 0) {
         // Near a surface, though none is met: the cell of the end point (a lost
         // molecule goes the general way, which replaces it).
-        if (G.IBASE(BASE_CODE, p.b0.j, p.b0.i) > G.LEVSG + 1) return false;
+        if (beyond_surface_regions(G, G.IBASE(BASE_CODE, p.b0.j, p.b0.i))) return false;
         const int e = find_cell_ij(r, p.p1.x(), p.p1.y(), p.b1.j, p.b1.i);
         if (e < 1) return false;
         int Cn = G.ICELL(FLOW_CELL, e);

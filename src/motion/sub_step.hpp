@@ -116,6 +116,11 @@ inline Outcome leave_flow(Run& r, int& N, int C) {
 // A base cell that no surface element crosses (a positive level code).
 inline bool clear_base_cell(const Grid& G, BaseCell b) { return (G.base_kind(b.i, b.j) & KIND_CLEAR) != 0; }
 
+// A base cell of level code `code` beyond the level of every base cell that
+// surface regions reach: a sub-step within it meets nothing but the sides, and
+// its one cell is the base cell itself.
+inline bool beyond_surface_regions(const Grid& G, int code) { return code > G.LEVSG + 1; }
+
 // A base cell that no surface element crosses and no surface region reaches
 // into (a positive level code, no groups): a sub-step within it meets nothing,
 // and its one cell is the base cell itself.
