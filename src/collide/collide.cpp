@@ -70,7 +70,6 @@ struct PairData {
     float base;   // 2 k T_ref / m_r [m2/s2]
     float expo;   // omega - 0.5
     float omega;  // mean viscosity exponent
-    float prot;   // rotational relaxation probability
     const float* bounds;  // bounds of (base / c_r^2)^expo over the bands of c_r^2
 };
 
@@ -85,16 +84,16 @@ inline VhsPower vhs_power(const Gas& g, int L, int M) {
     return {BOLTZ2 * g.SPAIR(MEAN_TREF, L, M) / g.SPAIR(REDUCED_MASS, L, M), g.SPAIR(MEAN_VISC, L, M) - 0.5f};
 }
 
+// The constants of the pair (Ls, Ms), as update_vhs_bounds gathered them.
 inline PairData pair_data(const Gas& g, int Ls, int Ms) {
+    const int q = pair_index(g, Ls, Ms);
     PairData p;
-    p.mr = g.SPAIR(REDUCED_MASS, Ls, Ms);
-    p.scale = g.SPAIR(CROSS_SECTION, Ls, Ms) * g.SPAIR(INV_GAMMA, Ls, Ms);
-    const VhsPower power = vhs_power(g, Ls, Ms);
-    p.base = power.base;
-    p.expo = power.expo;
-    p.omega = g.SPAIR(MEAN_VISC, Ls, Ms);
-    p.prot = g.SPAIR(ROT_PROB, Ls, Ms);
-    p.bounds = &g.VHSBOUND(1, 1, pair_index(g, Ls, Ms));
+    p.mr = g.VHSPAIR(PAIR_MR, q);
+    p.scale = g.VHSPAIR(PAIR_SCALE, q);
+    p.base = g.VHSPAIR(PAIR_BASE, q);
+    p.expo = g.VHSPAIR(PAIR_EXPO, q);
+    p.omega = g.VHSPAIR(PAIR_OMEGA, q);
+    p.bounds = &g.VHSBOUND(1, 1, q);
     return p;
 }
 
@@ -461,6 +460,7 @@ void collide_cells(Run& r) {
 
 void update_vhs_bounds(Gas& g) {
     const int pairs = g.NSPEC * g.NSPEC;
+    if (g.VHSPAIR.extent(1) != pairs) g.VHSPAIR.resize(5, pairs);
     if (g.VHSKEY.extent(1) != pairs || g.VHSBOUND.extent(2) != pairs) {
         g.VHSBOUND.resize(2, static_cast<int>(VHS_BANDS), pairs);
         g.VHSKEY.resize(2, pairs);
@@ -470,6 +470,11 @@ void update_vhs_bounds(Gas& g) {
         for (int M = 1; M <= g.NSPEC; ++M) {
             const VhsPower power = vhs_power(g, L, M);
             const int q = pair_index(g, L, M);
+            g.VHSPAIR(PAIR_MR, q) = g.SPAIR(REDUCED_MASS, L, M);
+            g.VHSPAIR(PAIR_SCALE, q) = g.SPAIR(CROSS_SECTION, L, M) * g.SPAIR(INV_GAMMA, L, M);
+            g.VHSPAIR(PAIR_BASE, q) = power.base;
+            g.VHSPAIR(PAIR_EXPO, q) = power.expo;
+            g.VHSPAIR(PAIR_OMEGA, q) = g.SPAIR(MEAN_VISC, L, M);
             if (g.VHSKEY(1, q) == power.base && g.VHSKEY(2, q) == power.expo) continue;
             vhs_power_bounds(power.base, power.expo, &g.VHSBOUND(1, 1, q));
             g.VHSKEY(1, q) = power.base;

@@ -14,8 +14,9 @@ float lb_ratio(Run& r, float a, float b);
 // every such value within the single-precision normal range lies strictly between
 // them, by VHS_BOUND_MARGIN. A band without bounds gets 0 and infinity.
 void vhs_power_bounds(float base, float expo, float* bounds);
-// Builds the bounds (VHSBOUND, VHSKEY) of every species pair whose pair data
-// have changed since its bounds were built, or that has none yet.
+// Gathers the collision constants of every species pair (VHSPAIR) and builds
+// the bounds (VHSBOUND, VHSKEY) of every pair whose pair data have changed since
+// its bounds were built, or that has none yet.
 void update_vhs_bounds(Gas& g);
 // Vibrational collision number of a mode of characteristic temperature theta
 // [K] and constants c1, c2, in a collision of energy ec [J] that makes et [J]

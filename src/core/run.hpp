@@ -46,6 +46,12 @@ inline constexpr int MEAN_DIAM = 4;      // mean diameter [m]
 inline constexpr int MEAN_TREF = 5;      // mean reference temperature [K]
 inline constexpr int INV_GAMMA = 6;      // 1 / Gamma(2.5 - omega)
 inline constexpr int ROT_PROB = 7;       // rotational relaxation probability
+// VHSPAIR(row, pair): the collision constants of a species pair, from SPAIR.
+inline constexpr int PAIR_MR = 1;     // reduced mass [kg]
+inline constexpr int PAIR_SCALE = 2;  // sigma_ref / Gamma(2.5 - omega) [m2]
+inline constexpr int PAIR_BASE = 3;   // 2 k T_ref / m_r [m2/s2]
+inline constexpr int PAIR_EXPO = 4;   // omega - 0.5
+inline constexpr int PAIR_OMEGA = 5;  // mean viscosity exponent
 // REACIN(row, N): the reaction as read: species A and B, kind K, products P and Q.
 inline constexpr int IN_A = 1;
 inline constexpr int IN_B = 2;
@@ -88,8 +94,11 @@ struct Gas {
     // variable hard sphere cross-section of every species pair over narrow bands
     // of c_r^2, which decide most pair selections without the power itself. The
     // collisions build them for the base 2 k T_ref / m_r and exponent that VHSKEY records.
-    Table<float, 3> VHSBOUND;  // (2, VHS_BANDS, NSPEC*NSPEC) lower and upper bound, pair (L,M) at L + NSPEC (M-1)
+    Table<float, 3, 2> VHSBOUND;  // (2, VHS_BANDS, NSPEC*NSPEC) lower and upper bound, pair (L,M) at L + NSPEC (M-1)
     Table<float, 2> VHSKEY;    // (2, NSPEC*NSPEC) base [m2/s2] and exponent of the bounds
+    // The constants of every species pair's collisions, gathered from SPAIR at
+    // every collision step, so that a selection reads them together and divides nothing.
+    Table<float, 2, 5> VHSPAIR;  // (5, NSPEC*NSPEC), pair (L,M) at L + NSPEC (M-1)
 
     // Bounds of the probability that a vibrational mode relaxes in a collision,
     // one over its collision number, over narrow bands of the energy the
@@ -97,7 +106,7 @@ struct Gas {
     // collision number itself. Mode v of species s colliding with species o has
     // entry v + MAXVIB ((s-1) + NSPEC (o-1)); VIBKEY records the constants C1, C2
     // and the pair's viscosity exponent they were built for.
-    Table<float, 3> VIBBOUND;  // (2, VIB_BANDS, MAXVIB*NSPEC*NSPEC) lower and upper bound
+    Table<float, 3, 2> VIBBOUND;  // (2, VIB_BANDS, MAXVIB*NSPEC*NSPEC) lower and upper bound
     Table<float, 2> VIBKEY;    // (3, MAXVIB*NSPEC*NSPEC) C1, C2, omega of the bounds
 
     // Reactions.
