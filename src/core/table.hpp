@@ -9,7 +9,8 @@
 // dozens of them for every molecule move. A table whose first extent is fixed
 // by its layout (positions x, y; the rows of a cell record) may say so as Rows:
 // the step from one column to the next is then a constant of the code, and an
-// access needs neither the stride's load nor a multiplication by it.
+// access needs neither the stride's load nor a multiplication by it. The
+// storage of a large table lies on large pages (TableAllocator).
 #pragma once
 
 #include <algorithm>
@@ -20,6 +21,8 @@
 #include <string>
 #include <type_traits>
 #include <vector>
+
+#include "core/large_pages.hpp"
 
 namespace vorta {
 
@@ -173,7 +176,7 @@ private:
         assert(i >= lo_[dim] && i < lo_[dim] + n_[dim] && "table index out of bounds");
     }
 
-    std::vector<T> v_;
+    std::vector<T, TableAllocator<T>> v_;
     std::array<int, Rank> lo_;
     std::array<int, Rank> n_;
     std::array<std::ptrdiff_t, Rank> stride_;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "core/table.hpp"
 
 using vorta::Range;
@@ -80,4 +82,26 @@ TEST(Table, FixedRowsMatchRunTimeRows) {
     EXPECT_EQ(fixed(3, 4, 2), 243);
     EXPECT_EQ(fixed(1, 5, 0), 0);
     EXPECT_THROW(fixed.resize(2, 5, 3), std::logic_error);
+}
+
+// A table of large-page size or more has storage of its own mapping, which
+// starts on a large-page boundary; it is zeroed, grown, copied and released like
+// any other (the sanitizer's build keeps its own allocation).
+TEST(Table, LargeTablesStartOnLargePagesAndBehaveAsOthers) {
+    const int columns = static_cast<int>(vorta::LARGE_PAGE_BYTES / (2 * sizeof(float))) + 1000;  // just over
+    Table<float, 2, 2> t(2, columns);
+    if (vorta::MAP_LARGE_TABLES) {
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(t.data()) % vorta::LARGE_PAGE_BYTES, 0u);
+    }
+    EXPECT_EQ(t(1, 1), 0.0f);
+    EXPECT_EQ(t(2, columns), 0.0f);
+    for (int j = 1; j <= columns; ++j) t(1, j) = static_cast<float>(j);
+    t.grow(2, 3 * columns);  // from a large block to a larger one
+    EXPECT_EQ(t(1, columns), static_cast<float>(columns));
+    EXPECT_EQ(t(2, 3 * columns), 0.0f);
+    Table<float, 2, 2> copy(t);
+    t.resize(2, 10);  // from a large block to a small one
+    EXPECT_EQ(t(1, 10), 0.0f);
+    EXPECT_EQ(copy(1, 7), 7.0f);
+    EXPECT_EQ(copy(1, columns), static_cast<float>(columns));
 }
