@@ -372,11 +372,14 @@ struct Store {
     int NVEL = 3;              // rows of MVEL: 4 when any species rotates
     int NIND = 2;              // rows of MIND: 3 when there is more than one species
     Table<float, 2, 2> MPOS;   // (2, MNM) x, y [m] (y is the radius in axially symmetric flow)
-    Table<float, 2> MVEL;      // (NVEL, MNM) u, v, w [m/s]; rotational energy [J]
+    // MVEL and MIND always have the room of their longest column, rows beyond
+    // NVEL and NIND left unused, so that a molecule's column lies a constant
+    // step from the last for the moves and collisions (the files hold NVEL and NIND rows).
+    Table<float, 2, 4> MVEL;   // (4, MNM) u, v, w [m/s]; rotational energy [J] (NVEL rows used)
     Table<float, 1> MTIM;      // (MNM) molecule time [s]
     Table<float, 1> MHALF;     // (MNM) half interval of the molecule's cell, RCELL(HALF_INTERVAL), kept
                                // beside MTIM for the sweep's test of which molecules are due to move
-    Table<int, 2> MIND;        // (NIND, MNM) slot in MREF; cell; species
+    Table<int, 2, 3> MIND;     // (3, MNM) slot in MREF; cell; species (NIND rows used)
     Table<std::uint8_t, 2> MVIB;  // (MAXVIB, MNM) vibrational levels
     Table<int, 1> MREF;        // (MMREF) molecule numbers grouped by cell
     Table<int, 2, 3> KCELL;    // (3, NCELL) block offset, count, capacity

@@ -92,14 +92,15 @@ inline const T& molecule_entry(const Table<T, 1>& t, int, int n) { return t(n); 
 template <class T, int Rows>
 inline const T& molecule_entry(const Table<T, 2, Rows>& t, int k, int n) { return t(k, n); }
 
-// Sizes a per-molecule table for `capacity` molecules (contents discarded); a
-// table of no rows is released.
+// Sizes a per-molecule table for `capacity` molecules of `rows` rows
+// (contents discarded; a table of fixed rows keeps them all); a table of no
+// rows is released.
 template <class T>
 void size_molecule_table(Table<T, 1>& t, int, int capacity) { t.resize(capacity); }
 template <class T, int Rows>
 void size_molecule_table(Table<T, 2, Rows>& t, int rows, int capacity) {
     if (rows > 0)
-        t.resize(rows, capacity);
+        t.resize(Rows > 0 ? Rows : rows, capacity);
     else
         t.clear();
 }

@@ -331,6 +331,22 @@ public:
                         " values where the record calls for " + std::to_string(n));
         move(n == 0 ? nullptr : t.data(), n * sizeof(T));
     }
+    // The first `rows` rows of every column of a two-dimensional table, which
+    // may have more (the rows in use of the molecules' velocities and indices).
+    template <class T, int Rows>
+    void rows(Table<T, 2, Rows>& t, int rows, int columns) {
+        const int room = Rows > 0 ? Rows : rows;
+        const std::size_t n = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
+        if (pass_ == Pass::measure) return move(nullptr, n * sizeof(T));
+        if (rows > room) throw Fatal(std::string("The restart file ") + file_ + " calls for a table of " +
+                                     std::to_string(rows) + " rows where there are " + std::to_string(room));
+        if (pass_ == Pass::read) t.resize(room, columns);
+        if (pass_ == Pass::write && (t.extent(0) != room || t.extent(1) != columns))
+            throw Fatal(std::string("Cannot write ") + file_ + ": a table holds " + std::to_string(t.size()) +
+                        " values where the record calls for " + std::to_string(room * static_cast<std::size_t>(columns)));
+        if (rows == room) return move(n == 0 ? nullptr : t.data(), n * sizeof(T));
+        for (int j = 1; j <= columns; ++j) move(&t(1, j), static_cast<std::size_t>(rows) * sizeof(T));
+    }
     std::size_t length() const { return pos_; }
 
 private:
@@ -360,9 +376,9 @@ void molecule_record(Codec& c, Run& r, const Sizes& z) {
     Store& s = r.store;
     const int mnm = z[Z_MNM], vib = z[Z_MAXVIB];
     c.table(s.MPOS, 2, mnm);
-    c.table(s.MVEL, z[Z_NVEL], mnm);
+    c.rows(s.MVEL, z[Z_NVEL], mnm);
     c.table(s.MTIM, mnm);
-    c.table(s.MIND, z[Z_NIND], mnm);
+    c.rows(s.MIND, z[Z_NIND], mnm);
     c.table(s.IPS, 3, z[Z_IPS]);
     if (vib >= 1) c.table(s.MVIB, vib, mnm);
     c.table(s.ISCH, 2, z[Z_ISCH]);
@@ -734,6 +750,10 @@ RestartSet read_restart(Run& r, const std::string& dir, long long older_than) {
                 if (z[k] < 0 || z[k] > RESTART_SIZE_LIMIT)
                     throw Fatal("The restart file " + path[0] + " is damaged: size " + std::to_string(k) + " is " +
                                 std::to_string(z[k]));
+            if (z[Z_NVEL] < 3 || z[Z_NVEL] > 4 || z[Z_NIND] < 2 || z[Z_NIND] > 3)
+                throw Fatal("The restart file " + path[0] + " is damaged: the molecules have " +
+                            std::to_string(z[Z_NVEL]) + " velocity and " + std::to_string(z[Z_NIND]) +
+                            " index rows, where 3 or 4 and 2 or 3 were expected");
             for (int k = 1; k < 3; ++k)
                 if (measured_length(k + 1, z) != file[k]->frame.length)
                     throw Fatal("The restart file " + path[k] + " holds a record of " +

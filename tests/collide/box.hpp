@@ -111,10 +111,10 @@ inline void make_box(Run& r, const BoxSpec& b) {
     s.MNM = b.capacity_factor * total + 10;
     s.MMREF = 6 * s.MNM;
     s.MPOS.resize(2, s.MNM);
-    s.MVEL.resize(s.NVEL, s.MNM);
+    s.MVEL.resize(4, s.MNM);
     s.MTIM.resize(s.MNM);
     s.MHALF.resize(s.MNM);
-    s.MIND.resize(s.NIND, s.MNM);
+    s.MIND.resize(3, s.MNM);
     if (g.MAXVIB > 0) s.MVIB.resize(g.MAXVIB, s.MNM);
     s.MREF.resize(s.MMREF);
     s.KCELL.resize(3, gr.NCELL);

@@ -43,13 +43,13 @@ TEST(ExtendMnm, RestoresEverySlotAndRemovesScratchFiles) {
         EXPECT_EQ(s.MMREF, 1320);
         EXPECT_EQ(s.NMOL, 120);
         EXPECT_TRUE(same_bits(s.MPOS, before.MPOS, 2 * 200));
-        EXPECT_TRUE(same_bits(s.MVEL, before.MVEL, static_cast<std::size_t>(s.NVEL) * 200));
-        EXPECT_TRUE(same_bits(s.MIND, before.MIND, static_cast<std::size_t>(s.NIND) * 200));
+        EXPECT_TRUE(same_bits(s.MVEL, before.MVEL, static_cast<std::size_t>(s.MVEL.extent(0)) * 200));
+        EXPECT_TRUE(same_bits(s.MIND, before.MIND, static_cast<std::size_t>(s.MIND.extent(0)) * 200));
         EXPECT_TRUE(same_bits(s.MTIM, before.MTIM, 200));
         EXPECT_TRUE(same_bits(s.MHALF, before.MHALF, 200));
         EXPECT_TRUE(same_bits(s.MREF, before.MREF, 1200));
         EXPECT_TRUE(zero_from(s.MPOS, 2 * 200));
-        EXPECT_TRUE(zero_from(s.MVEL, static_cast<std::size_t>(s.NVEL) * 200));
+        EXPECT_TRUE(zero_from(s.MVEL, static_cast<std::size_t>(s.MVEL.extent(0)) * 200));
         EXPECT_TRUE(zero_from(s.MTIM, 200));
         EXPECT_TRUE(zero_from(s.MHALF, 200));
         EXPECT_TRUE(zero_from(s.MREF, 1200));

@@ -32,10 +32,10 @@ struct Rig {
         s.NIND = 3;
         r.gas.MAXVIB = 1;
         s.MPOS.resize(2, mnm);
-        s.MVEL.resize(s.NVEL, mnm);
+        s.MVEL.resize(4, mnm);
         s.MTIM.resize(mnm);
         s.MHALF.resize(mnm);
-        s.MIND.resize(s.NIND, mnm);
+        s.MIND.resize(3, mnm);
         s.MVIB.resize(1, mnm);
         s.MREF.resize(s.MMREF);
         s.KCELL.resize(3, ncell);  // all blocks empty with capacity 0

@@ -75,10 +75,10 @@ inline void make_store(Run& r, int mnm, int ncell) {
     s.MMREF = static_cast<int>(6.0f * static_cast<float>(mnm));
     s.NMOL = 0;
     s.MPOS.resize(2, mnm);
-    s.MVEL.resize(s.NVEL, mnm);
+    s.MVEL.resize(4, mnm);
     s.MTIM.resize(mnm);
     s.MHALF.resize(mnm);
-    s.MIND.resize(s.NIND, mnm);
+    s.MIND.resize(3, mnm);
     if (r.gas.MAXVIB > 0) s.MVIB.resize(r.gas.MAXVIB, mnm);
     s.MREF.resize(s.MMREF);
     s.KCELL.resize(3, ncell);

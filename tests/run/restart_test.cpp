@@ -128,7 +128,7 @@ TEST(Restart, ContinuedRunIsTheRunNeverStopped) {
     EXPECT_EQ(b.clock.CREFL, a.clock.CREFL);
     ASSERT_EQ(b.store.NMOL, a.store.NMOL);
     EXPECT_EQ(std::memcmp(b.store.MPOS.data(), a.store.MPOS.data(), 2 * sizeof(float) * a.store.NMOL), 0);
-    EXPECT_EQ(std::memcmp(b.store.MVEL.data(), a.store.MVEL.data(), 3 * sizeof(float) * a.store.NMOL), 0);
+    EXPECT_EQ(std::memcmp(b.store.MVEL.data(), a.store.MVEL.data(), 4 * sizeof(float) * a.store.NMOL), 0);
     EXPECT_TRUE(test::read_text("ZARNFF.TEC") == ff);
     EXPECT_TRUE(test::read_text("ZARNSU.TEC") == su);
 }
