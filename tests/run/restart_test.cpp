@@ -194,6 +194,14 @@ TEST(Restart, BadFilesAreRefusedWithTheFileAndTheFault) {
         // The generator's state in the frame, outside the checksum: NaN.
         {"damaged generator", "ZARNV.RES", [](std::string& s) { std::memset(&s[48], 0xff, 8); },
          "is damaged: its frame holds the generator state -nan"},
+        // Five rows of velocities (size 19), the checksum made good: more than the store has room for.
+        {"velocity rows", "ZARNP.RES",
+         [](std::string& s) {
+             const std::int32_t rows = 5;
+             std::memcpy(&s[64 + 18 * 4], &rows, 4);
+             make_format_1(s);
+         },
+         "is damaged: the molecules have 5 velocity and 3 index rows"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
