@@ -76,12 +76,12 @@ struct Gas {
     int NSPEC = 0;         // number of species
     int MAXVIB = 0;        // largest number of vibrational modes of any species (0: none)
     Table<float, 1> SFRAC;  // (NSPEC) mole fraction in the stream
-    Table<float, 2> SPROP;  // (4, NSPEC) diameter [m], reference temperature [K], viscosity exponent, mass [kg]
-    Table<int, 2> SROT;     // (2, NSPEC) rotational degrees of freedom, rotational collision number
+    Table<float, 2, 4> SPROP;  // (4, NSPEC) diameter [m], reference temperature [K], viscosity exponent, mass [kg]
+    Table<int, 2, 2> SROT;     // (2, NSPEC) rotational degrees of freedom, rotational collision number
     Table<int, 1> NVIBM;    // (NSPEC) number of vibrational modes
     Table<float, 2> VIBT;   // (MAXVIB, NSPEC) characteristic vibrational temperature [K]
-    Table<float, 3> VIBC;   // (2, MAXVIB, NSPEC) vibrational relaxation constants C1, C2
-    Table<float, 3> SPAIR;  // (7, NSPEC, NSPEC) pair data: reduced mass [kg], cross-section [m2],
+    Table<float, 3, 2> VIBC;   // (2, MAXVIB, NSPEC) vibrational relaxation constants C1, C2
+    Table<float, 3, 7> SPAIR;  // (7, NSPEC, NSPEC) pair data: reduced mass [kg], cross-section [m2],
                             // mean viscosity exponent, mean diameter [m], mean reference temperature [K],
                             // 1/Gamma(2.5 - omega), rotational relaxation probability
     // Pair (1,1) of a single-species gas, kept as scalars for the collisions.
