@@ -15,7 +15,9 @@ namespace {
 
 constexpr std::size_t SMALL_PAGE_BYTES = 4096;
 
-std::size_t whole_small_pages(std::size_t bytes) { return (bytes + SMALL_PAGE_BYTES - 1) / SMALL_PAGE_BYTES * SMALL_PAGE_BYTES; }
+std::size_t whole_small_pages(std::size_t bytes) {
+    return (bytes + SMALL_PAGE_BYTES - 1) / SMALL_PAGE_BYTES * SMALL_PAGE_BYTES;
+}
 
 }  // namespace
 

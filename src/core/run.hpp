@@ -82,8 +82,8 @@ struct Gas {
     Table<float, 2> VIBT;   // (MAXVIB, NSPEC) characteristic vibrational temperature [K]
     Table<float, 3, 2> VIBC;   // (2, MAXVIB, NSPEC) vibrational relaxation constants C1, C2
     Table<float, 3, 7> SPAIR;  // (7, NSPEC, NSPEC) pair data: reduced mass [kg], cross-section [m2],
-                            // mean viscosity exponent, mean diameter [m], mean reference temperature [K],
-                            // 1/Gamma(2.5 - omega), rotational relaxation probability
+                               // mean viscosity exponent, mean diameter [m], mean reference temperature [K],
+                               // 1/Gamma(2.5 - omega), rotational relaxation probability
     // Pair (1,1) of a single-species gas, kept as scalars for the collisions.
     float SPRM = 0;  // reduced mass [kg]
     float SPCS = 0;  // cross-section [m2]

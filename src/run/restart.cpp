@@ -343,7 +343,8 @@ public:
         if (pass_ == Pass::read) t.resize(room, columns);
         if (pass_ == Pass::write && (t.extent(0) != room || t.extent(1) != columns))
             throw Fatal(std::string("Cannot write ") + file_ + ": a table holds " + std::to_string(t.size()) +
-                        " values where the record calls for " + std::to_string(room * static_cast<std::size_t>(columns)));
+                        " values where the record calls for " +
+                        std::to_string(static_cast<std::size_t>(room) * static_cast<std::size_t>(columns)));
         if (rows == room) return move(n == 0 ? nullptr : t.data(), n * sizeof(T));
         for (int j = 1; j <= columns; ++j) move(&t(1, j), static_cast<std::size_t>(rows) * sizeof(T));
     }
