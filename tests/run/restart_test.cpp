@@ -24,9 +24,13 @@ namespace fs = std::filesystem;
 
 // A case set up in the working directory (which writes the first set of
 // restart files) and run through `outputs` output intervals.
-void run_case(vorta::Run& r, const std::string& case_file, int outputs, bool plot_files = false) {
+void run_case(vorta::Run& r, const std::string& case_file, int outputs, bool plot_files = false,
+              bool data_file = false) {
     read_options(r.opt, *r.kit);
-    prepare_problem(r, read_case(case_file));
+    if (data_file)
+        prepare_problem_from_data_file(r, case_file);
+    else
+        prepare_problem(r, read_case(case_file));
     r.display.ITECP = plot_files ? 2 : 1;
     build_and_initialise(r);
     for (int k = 0; k < outputs;)
@@ -62,14 +66,28 @@ std::string data(const std::string& name) { return std::string(VORTA_SOURCE_DIR)
 
 // Writing, reading and writing again gives the same records, bit for bit, in
 // every variant: plane flow, axially symmetric flow with radial weighting and
-// the delay buffer, a vibrating and reacting gas, and a case without surfaces.
+// the delay buffer, a vibrating and reacting gas, a case without surfaces, and
+// a single gas that does not rotate (fewer rows of velocities and indices than
+// the store has room for).
 TEST(Restart, EveryVariantReadsBackBitForBit) {
-    const std::string cases[] = {demo(1), demo(3), data("VOREACT.DAT"), test::fixture("case_no_surface.DAT")};
-    for (const std::string& c : cases) {
-        SCOPED_TRACE(c);
+    struct Variant {
+        std::string file;
+        bool data_file;
+    };
+    const Variant cases[] = {{demo(1), false},
+                             {demo(3), false},
+                             {data("VOREACT.DAT"), false},
+                             {test::fixture("case_no_surface.DAT"), false},
+                             {test::fixture("box_at_rest.DAT"), true}};
+    for (const Variant& c : cases) {
+        SCOPED_TRACE(c.file);
         test::TempDir dir;
         vorta::Run r;
-        run_case(r, c, 1);
+        run_case(r, c.file, 1, false, c.data_file);
+        if (c.data_file) {
+            EXPECT_EQ(r.store.NVEL, 3);
+            EXPECT_EQ(r.store.NIND, 2);
+        }
         std::string before[3];
         for (int k = 0; k < 3; ++k) before[k] = record_of(RESTART_FILES[k]);
         vorta::Run back;
