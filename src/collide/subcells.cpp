@@ -60,13 +60,15 @@ int make_subcells(Run& r, int C) {
     const F2 fn(static_cast<float>(nsc)), one(1.0f);
     const int* list = &s.MREF(s.KCELL(OFFSET, C) + 1);
     // The positions of the cell's molecules, scattered over the store, are all
-    // asked for first, so that they arrive together rather than one by one.
-    for (int m = 0; m < n; ++m) __builtin_prefetch(&s.MPOS(POS_X, list[m]));
+    // asked for first, so that they arrive together rather than one by one;
+    // with them the velocities and species, which the selections that follow
+    // read, and which arrive while the sub-cells are being found.
+    for (int m = 0; m < n; ++m) {
+        __builtin_prefetch(&s.MPOS(POS_X, list[m]));
+        __builtin_prefetch(&s.MVEL(VEL_U, list[m]));
+        __builtin_prefetch(&s.MIND(1, list[m]));
+    }
     auto subcell = [&](int M) {
-        // The selections that follow read the velocities and species of the
-        // cell's molecules: fetched now, while the sub-cells are being found.
-        __builtin_prefetch(&s.MVEL(VEL_U, M));
-        __builtin_prefetch(&s.MIND(1, M));
         int col, row;
         clamp(fn * (F2::load(&s.MPOS(POS_X, M)) - corner) * inverse + one, one, fn).truncate(col, row);
         return (row - 1) * nsc + col;
@@ -88,10 +90,6 @@ int make_subcells(Run& r, int C) {
             return _mm_cvttps_epi32(clamp(fn * (p - corner) * inverse + one, one, fn).v);
         };
         for (; m + 4 <= n; m += 4) {
-            for (int q = 0; q < 4; ++q) {
-                __builtin_prefetch(&s.MVEL(VEL_U, list[m + q]));
-                __builtin_prefetch(&s.MIND(1, list[m + q]));
-            }
             const __m128i cr = _mm_packs_epi32(columns_rows(list[m], list[m + 1]), columns_rows(list[m + 2], list[m + 3]));
             const __m128i k = _mm_sub_epi32(_mm_madd_epi16(cr, weights), first_row);
             const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(k, k), _mm_setzero_si128()));
