@@ -326,9 +326,7 @@ public:
         std::size_t n = 1;  // values of the shape the record calls for
         for (Range d : {Range(dims)...}) n *= static_cast<std::size_t>(d.extent());
         if (pass_ == Pass::read) t.resize(dims...);
-        if (pass_ == Pass::write && t.size() != n)
-            throw Fatal(std::string("Cannot write ") + file_ + ": a table holds " + std::to_string(t.size()) +
-                        " values where the record calls for " + std::to_string(n));
+        check_written(t.size(), n);
         move(n == 0 ? nullptr : t.data(), n * sizeof(T));
     }
     // The first `rows` rows of every column of a two-dimensional table, which
@@ -336,21 +334,24 @@ public:
     template <class T, int Rows>
     void rows(Table<T, 2, Rows>& t, int rows, int columns) {
         const int room = Rows > 0 ? Rows : rows;
-        const std::size_t n = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
-        if (pass_ == Pass::measure) return move(nullptr, n * sizeof(T));
+        if (rows == room) return table(t, rows, columns);
+        if (pass_ == Pass::measure)
+            return move(nullptr, static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns) * sizeof(T));
         if (rows > room) throw Fatal(std::string("The restart file ") + file_ + " calls for a table of " +
                                      std::to_string(rows) + " rows where there are " + std::to_string(room));
         if (pass_ == Pass::read) t.resize(room, columns);
-        if (pass_ == Pass::write && (t.extent(0) != room || t.extent(1) != columns))
-            throw Fatal(std::string("Cannot write ") + file_ + ": a table holds " + std::to_string(t.size()) +
-                        " values where the record calls for " +
-                        std::to_string(static_cast<std::size_t>(room) * static_cast<std::size_t>(columns)));
-        if (rows == room) return move(n == 0 ? nullptr : t.data(), n * sizeof(T));
+        check_written(t.size(), static_cast<std::size_t>(room) * static_cast<std::size_t>(columns));
         for (int j = 1; j <= columns; ++j) move(&t(1, j), static_cast<std::size_t>(rows) * sizeof(T));
     }
     std::size_t length() const { return pos_; }
 
 private:
+    // A table written must hold the values its record calls for.
+    void check_written(std::size_t held, std::size_t wanted) const {
+        if (pass_ == Pass::write && held != wanted)
+            throw Fatal(std::string("Cannot write ") + file_ + ": a table holds " + std::to_string(held) +
+                        " values where the record calls for " + std::to_string(wanted));
+    }
     void move(void* p, std::size_t n) {
         if (n == 0) return;
         switch (pass_) {
