@@ -62,6 +62,10 @@ constexpr int LOCATION_RASTER_CELLS = 255;
 static_assert(LOCATION_RASTER * LOCATION_RASTER % 4 == 0, "the squares of a raster fill whole ints");
 // The cell of a square of the raster that holds more than one cell (or may).
 constexpr int CELL_VARIES = -2;
+// A square where the cell varies only with the layer of one surface group,
+// whose region holds every point of the square and is the shallowest of those
+// that do, holds CELL_VARIES - k for group k: only that group's depth is
+// computed for a point in it.
 // A square is judged with its sides moved out by LOCATION_SQUARE_MARGIN of its
 // width, and every line value and depth widened by LOCATION_ROUNDING of the
 // magnitudes it is computed from: far more than the round-off of the single

@@ -191,6 +191,32 @@ void set_base_kinds(Run& r) {
     set_plain_boxes(r);
 }
 
+namespace {
+
+// Depth of the point (x, y) in the region of group k, as a fraction of the
+// region's depth: from the corner of a vertex group's wedge, from the line of
+// an element's strip.
+inline float group_depth(const Run& r, int k, float x, float y) {
+    const auto& R = r.grid.regions;
+    if (k > r.geom.NSEL) {
+        const float dx = x - R(REGION_DEPTH_LINE, k), dy = y - R(REGION_DEPTH_LINE + 1, k);
+        return std::sqrt(dx * dx + dy * dy) * R(REGION_PER_DEPTH, k);
+    }
+    return region_line(R, REGION_DEPTH_LINE, k, x, y) * R(REGION_PER_DEPTH, k);
+}
+
+// The layer cell of group k at the fraction d of its depth, from the lookup
+// table at the thousandth of the depth.
+inline int layer_cell(const Run& r, int k, float d) {
+    int m = static_cast<int>(static_cast<float>(LAYER_STEPS) * d);
+    m = m < 1 ? 1 : (m > LAYER_STEPS ? LAYER_STEPS : m);
+    return r.grid.IPC(k) + r.grid.LAYIX(m, group_surface(r.geom, k));
+}
+
+}  // namespace
+
+int group_layer_cell(const Run& r, float x, float y, int k) { return layer_cell(r, k, group_depth(r, k, x, y)); }
+
 int search_regions(const Run& r, float x, float y, int j, int i) {
     const Grid& G = r.grid;
     const auto& R = G.regions;
@@ -207,31 +233,18 @@ int search_regions(const Run& r, float x, float y, int j, int i) {
         const int k = G.INDIV(n);
         if (!(region_line(R, REGION_START_SIDE, k, x, y) > outside && region_line(R, REGION_END_SIDE, k, x, y) > outside))
             continue;
-        if (k > nsel) {
-            // Wedge of a vertex group: depth is the distance from the corner.
-            const float dx = x - R(REGION_DEPTH_LINE, k), dy = y - R(REGION_DEPTH_LINE + 1, k);
-            const float d = std::sqrt(dx * dx + dy * dy) * R(REGION_PER_DEPTH, k);
-            if (d <= best) {
-                best = d;
-                chosen = k;
-            }
-        } else {
-            // Strip of an element: depth is the distance from the element line.
-            const float d = region_line(R, REGION_DEPTH_LINE, k, x, y) * R(REGION_PER_DEPTH, k);
-            if (d > -DEPTH_SLACK && d <= best) {
-                best = d;
-                chosen = k;
-            }
+        // A strip's depth counts only in front of the element line (less a slack);
+        // a wedge's, the distance from its corner, always.
+        const float d = group_depth(r, k, x, y);
+        if ((k > nsel || d > -DEPTH_SLACK) && d <= best) {
+            best = d;
+            chosen = k;
         }
     }
 
     // In no region: the base cell itself, unless the flow cannot reach it.
     if (chosen == 0) return G.IBASE(BASE_CODE, j, i) < 1 ? -1 : base_cell_number(r, i, j);
-
-    // The layer from the lookup table at the thousandth of the depth.
-    int m = static_cast<int>(static_cast<float>(LAYER_STEPS) * best);
-    m = m < 1 ? 1 : (m > LAYER_STEPS ? LAYER_STEPS : m);
-    return G.IPC(chosen) + G.LAYIX(m, group_surface(r.geom, chosen));
+    return layer_cell(r, chosen, best);
 }
 
 namespace {
@@ -337,7 +350,7 @@ int square_cell(const Run& r, int i, int j, const Square& q) {
     const int m0 = step(LAYER_STEPS * d.lo - e), m1 = step(LAYER_STEPS * d.hi + e);
     const int surface = group_surface(r.geom, winner);
     for (int m = m0 + 1; m <= m1; ++m)
-        if (G.LAYIX(m, surface) != G.LAYIX(m0, surface)) return CELL_VARIES;
+        if (G.LAYIX(m, surface) != G.LAYIX(m0, surface)) return CELL_VARIES - winner;
     return G.IPC(winner) + G.LAYIX(m0, surface);
 }
 

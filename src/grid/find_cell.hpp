@@ -46,7 +46,8 @@ void set_location_raster(Run& r);
 
 // The cell that the raster of a base cell, starting at entry `at` of
 // Grid::location_raster, holds for its square q (0 .. LOCATION_RASTER^2 - 1):
-// CELL_VARIES where the cell may change within the square.
+// CELL_VARIES where the cell may change within the square, CELL_VARIES - k
+// where it changes only with the layer of group k.
 inline int raster_cell(const Grid& G, int at, int q) {
     const int n = reinterpret_cast<const unsigned char*>(&G.location_raster(at))[q];
     return n == 0 ? CELL_VARIES : G.location_raster(at + LOCATION_SQUARE_WORDS + n - 1);
@@ -55,6 +56,10 @@ inline int raster_cell(const Grid& G, int at, int q) {
 // The cell of (x, y) in base cell (i, j) from the surface regions that reach
 // it, without the raster.
 int search_regions(const Run& r, float x, float y, int j, int i);
+
+// The cell of (x, y) in the layers of surface group k, for a point that the
+// search would place in k's region.
+int group_layer_cell(const Run& r, float x, float y, int k);
 
 // Geometric cell of the point (x, y): a base cell, a layer cell, or -1 when the
 // point lies in no cell (inside a body or where the flow cannot reach).
@@ -76,7 +81,8 @@ inline int find_cell_ij(const Run& r, float x, float y, int j, int i) {
     b -= (j - 1) * R;
     if (greater(F2(0.0f), at_scale) == 0 && static_cast<unsigned>(a) < R && static_cast<unsigned>(b) < R) {
         const int cell = raster_cell(G, at, b * R + a);
-        if (cell != CELL_VARIES) return cell;
+        if (cell > CELL_VARIES) return cell;
+        if (cell < CELL_VARIES) return group_layer_cell(r, x, y, CELL_VARIES - cell);
     }
     return search_regions(r, x, y, j, i);
 }

@@ -139,14 +139,16 @@ TEST(FindCell, RasterAnswersAsTheSearchOnTheDemonstrationGrids) {
         std::vector<Point> points;
         std::mt19937 gen(static_cast<unsigned>(k));
         std::uniform_real_distribution<float> spread(-0.02f, 1.02f);
-        int squares = 0, resolved = 0;
+        int squares = 0, resolved = 0, layered = 0;
         for (int j = 1; j <= p.NDIVY; ++j)
             for (int i = 1; i <= p.NDIVX; ++i) {
                 const int at = G.location_start(i, j);
                 if (at < 0) continue;
                 for (int q = 0; q < R * R; ++q) {
                     ++squares;
-                    if (raster_cell(G, at, q) != CELL_VARIES) ++resolved;
+                    const int cell = raster_cell(G, at, q);
+                    resolved += cell > CELL_VARIES;
+                    layered += cell < CELL_VARIES;
                 }
                 const float x0 = p.XMIN + static_cast<float>(i - 1) * g.DXB;
                 const float y0 = p.YMIN + static_cast<float>(j - 1) * g.DYB;
@@ -172,8 +174,10 @@ TEST(FindCell, RasterAnswersAsTheSearchOnTheDemonstrationGrids) {
                               << q.i << ", " << q.j << ") in cell " << q.cell << ", the search in "
                               << find_cell_ij(r, q.x, q.y, q.j, q.i);
         EXPECT_EQ(differ, 0) << "demo " << k << ", of " << points.size() << " points";
-        // The raster must settle most squares, or it only adds a step.
+        // The raster must settle most squares, or it only adds a step; of the
+        // others, those at the layers' boundaries know their group.
         EXPECT_GT(resolved, squares / 2) << "demo " << k;
+        EXPECT_GT(layered, 0) << "demo " << k;
     }
 }
 
