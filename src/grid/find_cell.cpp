@@ -205,6 +205,15 @@ inline float group_depth(const Run& r, int k, float x, float y) {
     return region_line(R, REGION_DEPTH_LINE, k, x, y) * R(REGION_PER_DEPTH, k);
 }
 
+// Whether a point at the fraction d of group k's depth lies in its region
+// nearer than `best`: a strip's depth counts only in front of the element line
+// (less a slack), a wedge's, the distance from its corner, always.
+inline bool nearer(const Run& r, int k, float d, float best) { return (k > r.geom.NSEL || d > -DEPTH_SLACK) && d <= best; }
+
+// The fraction of a region's depth beyond which a point lies outside it: the
+// search's starting depth.
+constexpr float BEYOND_REGIONS = 1.0f + DEPTH_SLACK;
+
 // The layer cell of group k at the fraction d of its depth, from the lookup
 // table at the thousandth of the depth.
 inline int layer_cell(const Run& r, int k, float d) {
@@ -213,38 +222,41 @@ inline int layer_cell(const Run& r, int k, float d) {
     return r.grid.IPC(k) + r.grid.LAYIX(m, group_surface(r.geom, k));
 }
 
+// The cell of a point of base cell (i, j) in no region: the base cell itself,
+// unless the flow cannot reach it.
+inline int outside_regions(const Run& r, int j, int i) {
+    return r.grid.IBASE(BASE_CODE, j, i) < 1 ? -1 : base_cell_number(r, i, j);
+}
+
 }  // namespace
 
-int group_layer_cell(const Run& r, float x, float y, int k) { return layer_cell(r, k, group_depth(r, k, x, y)); }
+int group_layer_cell(const Run& r, float x, float y, int j, int i, int k) {
+    const float d = group_depth(r, k, x, y);
+    return nearer(r, k, d, BEYOND_REGIONS) ? layer_cell(r, k, d) : outside_regions(r, j, i);
+}
 
 int search_regions(const Run& r, float x, float y, int j, int i) {
     const Grid& G = r.grid;
     const auto& R = G.regions;
-    const int nsel = r.geom.NSEL;
     const float outside = -r.geom.GTOL;
     const int ngroups = G.IBASE(BASE_GROUPS, j, i);
 
     // Among the groups listed for the base cell, the one in whose region the
     // point lies at the smallest fraction of the depth (the last one on ties).
-    float best = 1.0f + DEPTH_SLACK;
+    float best = BEYOND_REGIONS;
     int chosen = 0;
     const int start = G.IBASE(BASE_START, j, i);
     for (int n = start + 1; n <= start + ngroups; ++n) {
         const int k = G.INDIV(n);
         if (!(region_line(R, REGION_START_SIDE, k, x, y) > outside && region_line(R, REGION_END_SIDE, k, x, y) > outside))
             continue;
-        // A strip's depth counts only in front of the element line (less a slack);
-        // a wedge's, the distance from its corner, always.
         const float d = group_depth(r, k, x, y);
-        if ((k > nsel || d > -DEPTH_SLACK) && d <= best) {
+        if (nearer(r, k, d, best)) {
             best = d;
             chosen = k;
         }
     }
-
-    // In no region: the base cell itself, unless the flow cannot reach it.
-    if (chosen == 0) return G.IBASE(BASE_CODE, j, i) < 1 ? -1 : base_cell_number(r, i, j);
-    return layer_cell(r, chosen, best);
+    return chosen == 0 ? outside_regions(r, j, i) : layer_cell(r, chosen, best);
 }
 
 namespace {
@@ -306,31 +318,34 @@ Span depth_span(const Run& r, int k, const Square& q) {
 // cell (i, j), or CELL_VARIES when that cell may change within the square. It
 // follows the search: the groups whose regions hold the point, the one of the
 // least depth among them (the last one on ties) when that depth is within the
-// region, and its layer at that depth.
+// region, and its layer at that depth. Where the cell varies only with the
+// depth in one group, CELL_VARIES - k for that group k: the group shallower
+// than every other that holds the square, whose layer varies, or the only one
+// that holds it, which also takes the points in front of its element line or
+// short of the end of its region.
 int square_cell(const Run& r, int i, int j, const Square& q) {
     const Grid& G = r.grid;
     const auto& R = G.regions;
     const double outside = -static_cast<double>(r.geom.GTOL);
     const double slack = static_cast<double>(DEPTH_SLACK);
     const int start = G.IBASE(BASE_START, j, i), ngroups = G.IBASE(BASE_GROUPS, j, i);
-    // The groups that hold every point, and among them the one shallower than all
-    // the others throughout, if there is one.
+    // The groups that hold every point (a strip perhaps only in part: where the
+    // point lies in front of its element line), and among them the one
+    // shallower than all the others throughout, if there is one.
     std::vector<Span> held;
+    bool in_part = false;
     std::size_t least = 0;
     int winner = 0;
     for (int n = start + 1; n <= start + ngroups; ++n) {
         const int k = G.INDIV(n);
-        Over in = above(line_span(R, REGION_START_SIDE, k, q), outside);
+        const Over in = above(line_span(R, REGION_START_SIDE, k, q), outside);
         const Over in_end = above(line_span(R, REGION_END_SIDE, k, q), outside);
         if (in == Over::never || in_end == Over::never) continue;
-        if (in_end == Over::either) in = Over::either;
         const Span d = depth_span(r, k, q);
-        if (k <= r.geom.NSEL) {
-            const Over front = above(d, -slack);
-            if (front == Over::never) continue;
-            if (front == Over::either) in = Over::either;
-        }
-        if (in == Over::either) return CELL_VARIES;
+        const Over front = k <= r.geom.NSEL ? above(d, -slack) : Over::always;
+        if (front == Over::never) continue;
+        if (in == Over::either || in_end == Over::either) return CELL_VARIES;
+        in_part = in_part || front == Over::either;
         if (winner == 0 || d.hi < held[least].lo) {
             winner = k;
             least = held.size();
@@ -339,10 +354,11 @@ int square_cell(const Run& r, int i, int j, const Square& q) {
     }
     for (std::size_t h = 0; h < held.size(); ++h)
         if (winner != 0 && h != least && !(held[least].hi < held[h].lo)) return CELL_VARIES;
-    const double first = static_cast<double>(1.0f + DEPTH_SLACK);  // the search's starting depth
-    if (winner == 0 || held[least].lo > first) return G.IBASE(BASE_CODE, j, i) < 1 ? -1 : base_cell_number(r, i, j);
+    if (in_part && held.size() > 1) return CELL_VARIES;
+    const double first = static_cast<double>(BEYOND_REGIONS);
+    if (winner == 0 || held[least].lo > first) return outside_regions(r, j, i);
     const Span d = held[least];
-    if (d.hi > first) return CELL_VARIES;
+    if (in_part || d.hi > first) return CELL_VARIES - winner;
     // The layer steps the depth can fall in (the step's product rounded as well);
     // one layer must hold them all.
     const double e = LOCATION_ROUNDING * LAYER_STEPS * (1.0 + std::max(std::fabs(d.lo), std::fabs(d.hi)));

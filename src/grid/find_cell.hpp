@@ -57,9 +57,10 @@ inline int raster_cell(const Grid& G, int at, int q) {
 // it, without the raster.
 int search_regions(const Run& r, float x, float y, int j, int i);
 
-// The cell of (x, y) in the layers of surface group k, for a point that the
-// search would place in k's region.
-int group_layer_cell(const Run& r, float x, float y, int k);
+// The cell of (x, y) in base cell (i, j) where the search would place it in
+// the layers of surface group k, if in any region: k's layer at the point's
+// depth, or the base cell's own cell when it lies outside k's region.
+int group_layer_cell(const Run& r, float x, float y, int j, int i, int k);
 
 // Geometric cell of the point (x, y): a base cell, a layer cell, or -1 when the
 // point lies in no cell (inside a body or where the flow cannot reach).
@@ -82,7 +83,7 @@ inline int find_cell_ij(const Run& r, float x, float y, int j, int i) {
     if (greater(F2(0.0f), at_scale) == 0 && static_cast<unsigned>(a) < R && static_cast<unsigned>(b) < R) {
         const int cell = raster_cell(G, at, b * R + a);
         if (cell > CELL_VARIES) return cell;
-        if (cell < CELL_VARIES) return group_layer_cell(r, x, y, CELL_VARIES - cell);
+        if (cell < CELL_VARIES) return group_layer_cell(r, x, y, j, i, CELL_VARIES - cell);
     }
     return search_regions(r, x, y, j, i);
 }
