@@ -61,11 +61,11 @@ constexpr int LOCATION_SQUARE_WORDS = LOCATION_RASTER * LOCATION_RASTER / 4;
 constexpr int LOCATION_RASTER_CELLS = 255;
 static_assert(LOCATION_RASTER * LOCATION_RASTER % 4 == 0, "the squares of a raster fill whole ints");
 // The cell of a square of the raster that holds more than one cell (or may).
+// A square where it varies only with the depth in one surface group k (the
+// shallowest of the groups whose regions hold the whole square, or the only
+// group whose region holds any of it) holds CELL_VARIES - k instead: only that
+// group's depth is computed for a point in it.
 constexpr int CELL_VARIES = -2;
-// A square where the cell varies only with the layer of one surface group,
-// whose region holds every point of the square and is the shallowest of those
-// that do, holds CELL_VARIES - k for group k: only that group's depth is
-// computed for a point in it.
 // A square is judged with its sides moved out by LOCATION_SQUARE_MARGIN of its
 // width, and every line value and depth widened by LOCATION_ROUNDING of the
 // magnitudes it is computed from: far more than the round-off of the single

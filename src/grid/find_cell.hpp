@@ -47,7 +47,7 @@ void set_location_raster(Run& r);
 // The cell that the raster of a base cell, starting at entry `at` of
 // Grid::location_raster, holds for its square q (0 .. LOCATION_RASTER^2 - 1):
 // CELL_VARIES where the cell may change within the square, CELL_VARIES - k
-// where it changes only with the layer of group k.
+// where it changes only with the depth in group k.
 inline int raster_cell(const Grid& G, int at, int q) {
     const int n = reinterpret_cast<const unsigned char*>(&G.location_raster(at))[q];
     return n == 0 ? CELL_VARIES : G.location_raster(at + LOCATION_SQUARE_WORDS + n - 1);

@@ -175,7 +175,7 @@ TEST(FindCell, RasterAnswersAsTheSearchOnTheDemonstrationGrids) {
                               << find_cell_ij(r, q.x, q.y, q.j, q.i);
         EXPECT_EQ(differ, 0) << "demo " << k << ", of " << points.size() << " points";
         // The raster must settle most squares, or it only adds a step; of the
-        // others, those at the layers' boundaries know their group.
+        // others, some vary only with the depth in one group, and know it.
         EXPECT_GT(resolved, squares / 2) << "demo " << k;
         EXPECT_GT(layered, 0) << "demo " << k;
     }
