@@ -15,8 +15,9 @@ namespace vorta {
 inline constexpr std::size_t LARGE_PAGE_BYTES = std::size_t{2} << 20;
 
 // A block of at least LARGE_PAGE_BYTES, zeroed, starting on a large-page
-// boundary and marked for large pages; released by unmap_large_block with the
-// same size. Throws std::bad_alloc when the system has no room.
+// boundary and marked for large pages (on systems other than Linux, ordinary
+// zeroed storage); released by unmap_large_block with the same size. Throws
+// std::bad_alloc when the system has no room.
 void* map_large_block(std::size_t bytes);
 void unmap_large_block(void* p, std::size_t bytes) noexcept;
 
