@@ -1,6 +1,8 @@
 // The move scheduler, the plane and the axially symmetric moves.
 #pragma once
 
+#include <cstdint>
+
 #include "core/run.hpp"
 #include "grid/find_cell.hpp"
 
@@ -26,6 +28,14 @@ void move_axi(Run& r, int& N, int& C, float& T);
 // The same with the constants of a sub-step taken once for a sweep.
 struct MoveRule;
 void move_axi(Run& r, const MoveRule& rule, int& N, int& C, float& T);
+// The commonest axially symmetric moves of a block, made before the block's
+// other moves: every molecule of first .. first+63 that is due (the bits of
+// due) and whose flight through its whole interval starts and ends in its
+// cell's plain box is moved there, position and velocity; these molecules are
+// returned as bits. Their time and radial weighting are left to the sweep,
+// which reaches them in store order: share[b] holds the quotient of the radial
+// weights at the start and end of molecule first+b's flight.
+std::uint64_t box_moves_axi(Run& r, const MoveRule& rule, int first, std::uint64_t due, float* share);
 // Sides for an axially symmetric flight from radius r0 with radial and
 // circumferential velocity v, w over time T, ending at (x1, r1): the fraction of
 // the flight (NO_SIDE: no side met, -1 leaving) and the side of symmetry met (0 none).

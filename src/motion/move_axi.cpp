@@ -4,7 +4,13 @@
 // revolution, cylinders of symmetry, and the radial weighting that keeps the
 // number of simulated molecules per cell from growing with the radius.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 #include "core/constants.hpp"
 #include "core/numerics.hpp"
@@ -283,36 +289,6 @@ float cross_element_axi(const Run& r, int s, float x0, float r0, float dx, float
     return static_cast<float>(best);
 }
 
-namespace {
-
-// Radial weighting after a sub-step from weight W0 to W1: copies with the
-// expectation W0/W1, its whole part and one more with the probability of its
-// fraction. The usual outcome, the molecule alone, costs a draw and no call.
-[[gnu::always_inline]] inline bool keep_weighted(Run& r, int& N, int C, float W0, float W1) {
-    float q = W0 / W1;
-    // The whole part without a loop: whether the molecule moved inward (q > 1)
-    // goes either way from one molecule to the next, and a loop on it was
-    // mispredicted about as often. A whole q then leaves the fraction 0 instead
-    // of 1, which gives the same count. (q - whole is exact.)
-    const float whole = std::trunc(q);
-    int n = static_cast<int>(whole);
-    q -= whole;
-    if (random(r) < q) ++n;
-    if (n == 0) {
-        remove_molecule(r, N, C);
-        return false;
-    }
-    for (int k = 1; k < n; ++k) {
-        if (r.prob.ISTEADY == 1)
-            buffer_duplicate(r, N);
-        else
-            duplicate_molecule(r, N, C);
-    }
-    return true;
-}
-
-}  // namespace
-
 void move_axi(Run& r, const MoveRule& rule, int& N, int& C, float& T) {
     // The flight, then what it meets in the base cell it stays in or the base cells
     // it crosses. The common cases first, from a base cell that no element
@@ -343,7 +319,7 @@ void move_axi(Run& r, const MoveRule& rule, int& N, int& C, float& T) {
     // and is multiplied, one that moved outward for more and may be removed.
     if (out == Outcome::moved && r.prob.IRWF == 1) {
         const float W1 = radial_weight_factor(r, r.store.MPOS(POS_Y, N));
-        if (!keep_weighted(r, N, r.store.MIND(CELL, N), f.W0, W1)) out = Outcome::removed;
+        if (!keep_share(r, N, r.store.MIND(CELL, N), f.W0 / W1)) out = Outcome::removed;
     }
     if (out == Outcome::moved) {
         C = r.store.MIND(CELL, N);
@@ -353,9 +329,110 @@ void move_axi(Run& r, const MoveRule& rule, int& N, int& C, float& T) {
     }
 }
 
+std::uint64_t box_moves_axi(Run& r, const MoveRule& rule, int first, std::uint64_t due, float* share) {
+    // Each molecule's flight through its whole interval as start_flight makes
+    // it, and whether that is move_axi's commonest case in its plain box: not
+    // cut short along the axis or in radius, and both ends in the box of its
+    // cell. Both then lie in one base cell that no element crosses, well inside
+    // the working section, and the end point in the molecule's cell: the
+    // flight ends there (end_flight) and its time is used up. Whether it does
+    // goes either way at random from one molecule to the next, so the outcome
+    // is taken without a branch: position and velocity are written either way,
+    // new or as they were.
+    Store& s = r.store;
+    const bool weighted = r.prob.IRWF == 1;
+    std::uint64_t moved = 0;
+    // One molecule (bit b).
+    auto one = [&](int b) {
+        const int N = first + b;
+        const float half = s.MHALF(N), T = 2.0f * half;
+        // fly(): the displacement, the end point along x and the start radius,
+        // and the end radius, with the circumferential displacement dz.
+        const F2 p0 = F2::load(&s.MPOS(POS_X, N)), vw = F2::load(&s.MVEL(VEL_V, N));
+        const F2 d = F2::load(&s.MVEL(VEL_U, N)) * F2(T), e = p0 + d;
+        const float r0 = p0.y(), y1 = e.y(), v = vw.x(), w = vw.y(), dz = w * T;
+        const float rf = std::sqrt(dz * dz + y1 * y1);
+        const F2 p1(e.x(), rf);
+        const bool in = (int{half > 0.0f} & int{!(std::fabs(d.x()) > rule.reach.x())} &
+                         int{!(std::fabs(rf - r0) > rule.reach.y())} &
+                         int{in_plain_box(&r.grid.plain_box(1, s.MIND(CELL, N)), p0, p1)}) != 0;
+        // end_flight(): the radial and circumferential velocity in the frame of
+        // the end point (whose radius is positive in the box).
+        const F2 turned = F2(v * y1 + w * dz, w * y1 - v * dz) / F2(rf);
+        select(in, p1, p0).store(&s.MPOS(POS_X, N));
+        select(in, turned, vw).store(&s.MVEL(VEL_V, N));
+        // radial_weight_factor() at both ends, max(1, radius / RWREF).
+        if (weighted) {
+            const F2 W = clamp(F2(r0, rf) / F2(r.prob.RWREF), F2(1.0f), F2(INFINITY));
+            share[b] = W.x() / W.y();
+        }
+        return static_cast<std::uint64_t>(in) << b;
+    };
+#if defined(__SSE2__)
+    // Two molecules at a time, a in the low half of a register and b in the
+    // high half, with the arithmetic and tests of one() lane by lane: x in the
+    // even lanes, the radius in the odd ones.
+    const __m128 reach = _mm_movelh_ps(rule.reach.v, rule.reach.v);
+    const __m128 rwref = _mm_set1_ps(r.prob.RWREF);
+    while (due != 0) {
+        const int a = std::countr_zero(due);
+        due &= due - 1;
+        if (due == 0) return moved | one(a);
+        const int b = std::countr_zero(due);
+        due &= due - 1;
+        const int Na = first + a, Nb = first + b;
+        const float ha = s.MHALF(Na), hb = s.MHALF(Nb);
+        const __m128 halves = _mm_setr_ps(ha, ha, hb, hb);
+        const __m128 T = _mm_mul_ps(_mm_set1_ps(2.0f), halves);
+        const __m128 p0 = load_pairs(&s.MPOS(POS_X, Na), &s.MPOS(POS_X, Nb));
+        const __m128 vw = load_pairs(&s.MVEL(VEL_V, Na), &s.MVEL(VEL_V, Nb));
+        const __m128 d = _mm_mul_ps(load_pairs(&s.MVEL(VEL_U, Na), &s.MVEL(VEL_U, Nb)), T);
+        const __m128 e = _mm_add_ps(p0, d);                    // x1, y1
+        const __m128 wT = _mm_mul_ps(vw, T);                   // dz in the odd lanes
+        const __m128 sq = _mm_add_ps(_mm_mul_ps(wT, wT), _mm_mul_ps(e, e));
+        const __m128 p1 = _mm_blend_ps(e, _mm_sqrt_ps(sq), 0b1010);  // x1, rf
+        // Not cut short: |dx| and |rf - r0| within the reach.
+        const __m128 span = _mm_blend_ps(d, _mm_sub_ps(p1, p0), 0b1010);
+        const __m128 short_enough = _mm_cmpngt_ps(abs(F2(span)).v, reach);
+        const __m128 box_a = _mm_loadu_ps(&r.grid.plain_box(1, s.MIND(CELL, Na)));
+        const __m128 box_b = _mm_loadu_ps(&r.grid.plain_box(1, s.MIND(CELL, Nb)));
+        const __m128 lo = _mm_movelh_ps(box_a, box_b), hi = _mm_movehl_ps(box_b, box_a);
+        const __m128 within = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(p0, lo), _mm_cmplt_ps(p0, hi)),
+                                         _mm_and_ps(_mm_cmpge_ps(p1, lo), _mm_cmplt_ps(p1, hi)));
+        const __m128 lanes = _mm_and_ps(_mm_and_ps(within, short_enough), _mm_cmpgt_ps(halves, _mm_setzero_ps()));
+        // Both lanes of a molecule must pass.
+        const __m128 both = _mm_and_ps(lanes, _mm_shuffle_ps(lanes, lanes, _MM_SHUFFLE(2, 3, 0, 1)));
+        // The turned velocity: v y1 + w dz and w y1 - v dz, over rf.
+        const __m128 y1 = _mm_movehdup_ps(e), dz = _mm_movehdup_ps(wT), rf = _mm_movehdup_ps(p1);
+        const __m128 along = _mm_mul_ps(vw, y1);
+        const __m128 across = _mm_mul_ps(_mm_shuffle_ps(vw, vw, _MM_SHUFFLE(2, 3, 0, 1)), dz);
+        const __m128 turned =
+            _mm_div_ps(_mm_addsub_ps(along, _mm_xor_ps(across, _mm_set1_ps(-0.0f))), rf);
+        const __m128 to = _mm_blendv_ps(p0, p1, both), vel = _mm_blendv_ps(vw, turned, both);
+        F2(to).store(&s.MPOS(POS_X, Na));
+        F2(_mm_movehl_ps(to, to)).store(&s.MPOS(POS_X, Nb));
+        F2(vel).store(&s.MVEL(VEL_V, Na));
+        F2(_mm_movehl_ps(vel, vel)).store(&s.MVEL(VEL_V, Nb));
+        if (weighted) {
+            // Weights at the starts (r0 of a, b) and the ends (rf of a, b), and their quotients.
+            const __m128 radii = _mm_shuffle_ps(p0, p1, _MM_SHUFFLE(3, 1, 3, 1));
+            const __m128 W = _mm_max_ps(_mm_div_ps(radii, rwref), _mm_set1_ps(1.0f));
+            const __m128 q = _mm_div_ps(W, _mm_movehl_ps(W, W));
+            share[a] = _mm_cvtss_f32(q);
+            share[b] = _mm_cvtss_f32(_mm_shuffle_ps(q, q, 1));
+        }
+        const int bits = _mm_movemask_ps(both);
+        moved |= static_cast<std::uint64_t>(bits & 1) << a | static_cast<std::uint64_t>(bits >> 2 & 1) << b;
+    }
+#else
+    for (; due != 0; due &= due - 1) moved |= one(std::countr_zero(due));
+#endif
+    return moved;
+}
+
 void move_axi(Run& r, int& N, int& C, float& T) { move_axi(r, move_rule(r), N, C, T); }
 
-bool radial_weight(Run& r, int& N, int C, float W0, float W1) { return keep_weighted(r, N, C, W0, W1); }
+bool radial_weight(Run& r, int& N, int C, float W0, float W1) { return keep_share(r, N, C, W0 / W1); }
 
 void buffer_duplicate(Run& r, int N) {
     Store& s = r.store;

@@ -449,20 +449,6 @@ inline std::uint64_t due_mask(const Run& r, int first) {
 #endif
 }
 
-// Both ends of a move, p0 and p1, in the plain box of its molecule's cell
-// (x, y from which; x, y up to which).
-[[gnu::always_inline]] inline bool in_plain_box(const float* box, F2 p0, F2 p1) {
-#if defined(__SSE2__)
-    const __m128 ends = _mm_movelh_ps(p0.v, p1.v);
-    const __m128 b = _mm_loadu_ps(box);
-    const __m128 in = _mm_and_ps(_mm_cmpge_ps(ends, _mm_movelh_ps(b, b)), _mm_cmplt_ps(ends, _mm_movehl_ps(b, b)));
-    return _mm_movemask_ps(in) == 15;
-#else
-    auto inside = [&](F2 q) { return q.x() >= box[0] && q.y() >= box[1] && q.x() < box[2] && q.y() < box[3]; };
-    return inside(p0) && inside(p1);
-#endif
-}
-
 // A plane move made at once when it is a single sub-step through the whole
 // time T (not cut short) of one of the common cases (common_sub_step). The
 // molecules due at the start of a block have had their moves within the plain
@@ -582,31 +568,43 @@ void sweep(Run& r, Move move) {
     // lost molecules are checked and at the end of the sweep; nothing else in
     // the sweep reads it.
     std::int64_t moved = 0;
+    // The axially symmetric box moves leave their molecules due: the sweep
+    // advances their time and weighs them radially (with the quotient of their
+    // weights in share) when it reaches them.
+    const bool weighted = r.prob.IRWF == 1;
+    float share[TEST_BITS];
     for (int first = 1; first <= s.NMOL; first += TEST_BITS) {
         std::uint64_t due = due_mask(r, first);
         std::uint64_t boxed = 0;  // slots of the block whose molecules have made their box moves
-        if constexpr (PLANE)
-            if (boxes) {
+        if (boxes) {
+            if constexpr (PLANE) {
                 boxed = box_moves(r, rule, first, due);
                 moved += std::popcount(boxed);
                 due &= ~boxed;
+            } else {
+                boxed = box_moves_axi(r, rule, first, due, share);
             }
+        }
         while (due != 0) {
             const int b = std::countr_zero(due);
             due &= due - 1;
             int N = first + b;
             const int N0 = N, nmol = s.NMOL;
             int C = s.MIND(CELL, N);
+            const bool box_move_made = !PLANE && (boxed >> b & 1) != 0;
             // The last entry of the cell's list moves into this molecule's slot if it
             // changes cell: fetched now, while the move computes.
-            __builtin_prefetch(&s.MREF(s.KCELL(OFFSET, C) + s.KCELL(COUNT, C)));
+            if (!box_move_made) __builtin_prefetch(&s.MREF(s.KCELL(OFFSET, C) + s.KCELL(COUNT, C)));
             float T = 2.0f * s.MHALF(N);
             s.MTIM(N) += T;
             ++moved;
             if constexpr (PLANE)
                 if (boxes && T > MOVE_END_FRACTION * s.MHALF(N) && T > 0.0f && common_plane_move(r, rule, pending, N, C, T))
                     continue;
-            advance(r, rule, pending, N, C, T, move);
+            if (!box_move_made)
+                advance(r, rule, pending, N, C, T, move);
+            else if (weighted)
+                keep_share(r, N, C, share[b]);  // the radial weighting of the axially symmetric box move
             if (clk.NSUBS > watch.next) {
                 clk.CMOVE += static_cast<double>(moved);
                 moved = 0;
@@ -619,12 +617,20 @@ void sweep(Run& r, Move move) {
                 // they would have by the time the sweep reached them, however far behind
                 // they still are; the last molecule, which the removal brought into slot
                 // N0, takes its mark along.
-                if (const unsigned last = static_cast<unsigned>(nmol - first); N != N0 && last < TEST_BITS) {
-                    boxed |= (boxed >> last & 1) << (N0 - first);
-                    boxed &= ~(std::uint64_t{1} << last);
+                if (N != N0) {
+                    // (A removed molecule may have made its axially symmetric box move.)
+                    const unsigned at = static_cast<unsigned>(N0 - first), last = static_cast<unsigned>(nmol - first);
+                    if constexpr (!PLANE) boxed &= ~(std::uint64_t{1} << at);
+                    if (last < TEST_BITS) {
+                        boxed |= (boxed >> last & 1) << at;
+                        boxed &= ~(std::uint64_t{1} << last);
+                        if constexpr (!PLANE) share[at] = share[last];
+                    }
                 }
+                // Molecules whose plane box moves are made are no longer due; the
+                // axially symmetric ones still are, until the sweep reaches them.
                 const int from = N + 1 - first;
-                due = from < TEST_BITS ? (due_mask(r, first) & ~boxed) >> from << from : 0;
+                due = from < TEST_BITS ? (due_mask(r, first) & (PLANE ? ~boxed : ~std::uint64_t{0})) >> from << from : 0;
             }
         }
     }

@@ -5,10 +5,16 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "core/store.hpp"
 #include "grid/find_cell.hpp"
+#include "motion/move.hpp"
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 namespace vorta {
 
@@ -38,6 +44,20 @@ inline MoveRule move_rule(const Run& r) {
 
 // The same for the point xy with the sweep's constants.
 inline bool well_inside(const MoveRule& m, F2 xy) { return (less(m.lo, xy) & less(xy, m.hi)) == 3; }
+
+// Both ends of a move, p0 and p1, in the plain box of its molecule's cell
+// (x, y from which; x, y up to which).
+[[gnu::always_inline]] inline bool in_plain_box(const float* box, F2 p0, F2 p1) {
+#if defined(__SSE2__)
+    const __m128 ends = _mm_movelh_ps(p0.v, p1.v);
+    const __m128 b = _mm_loadu_ps(box);
+    const __m128 in = _mm_and_ps(_mm_cmpge_ps(ends, _mm_movelh_ps(b, b)), _mm_cmplt_ps(ends, _mm_movehl_ps(b, b)));
+    return _mm_movemask_ps(in) == 15;
+#else
+    auto inside = [&](F2 q) { return q.x() >= box[0] && q.y() >= box[1] && q.x() < box[2] && q.y() < box[3]; };
+    return inside(p0) && inside(p1);
+#endif
+}
 
 // Moves the molecule into the cell of finder result e; a molecule that lies in
 // no cell is lost and replaced (false).
@@ -104,6 +124,33 @@ private:
     Crossing q_[DEPTH];
     unsigned head_ = 0, tail_ = 0;  // crossings added before the oldest pending one, and in all
 };
+
+// Radial weighting after an axially symmetric sub-step: copies with the
+// expectation q (the quotient of the radial weights at its start and end), its
+// whole part and one more with the probability of its fraction (false: the
+// molecule was removed, and N is one less). The usual outcome, the molecule
+// alone, costs a draw and no call.
+[[gnu::always_inline]] inline bool keep_share(Run& r, int& N, int C, float q) {
+    // The whole part without a loop: whether the molecule moved inward (q > 1)
+    // goes either way from one molecule to the next, and a loop on it was
+    // mispredicted about as often. A whole q then leaves the fraction 0 instead
+    // of 1, which gives the same count. (q - whole is exact.)
+    const float whole = std::trunc(q);
+    int n = static_cast<int>(whole);
+    q -= whole;
+    if (random(r) < q) ++n;
+    if (n == 0) {
+        remove_molecule(r, N, C);
+        return false;
+    }
+    for (int k = 1; k < n; ++k) {
+        if (r.prob.ISTEADY == 1)
+            buffer_duplicate(r, N);
+        else
+            duplicate_molecule(r, N, C);
+    }
+    return true;
+}
 
 // A molecule leaving the flow (through an open side, or into a base cell cut off
 // by the flow-disturbance boundary) is removed and counted.

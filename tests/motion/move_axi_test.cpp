@@ -3,13 +3,20 @@
 // delay buffer.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "core/constants.hpp"
 #include "core/store.hpp"
+#include "grid/cells.hpp"
 #include "grid/find_cell.hpp"
 #include "motion/motion_helpers.hpp"
+#include "motion/initialise.hpp"
 #include "motion/move.hpp"
+#include "problem/data_file.hpp"
+#include "problem/setup.hpp"
+#include "support/fixtures.hpp"
 
 using namespace vorta;
 using namespace vorta::test;
@@ -166,6 +173,57 @@ TEST(MoveAxi, FirstBufferedDuplicate) {
     EXPECT_FLOAT_EQ(s.MPOS(POS_X, 2), 0.5f);  // as it was when buffered
     EXPECT_FLOAT_EQ(s.MTIM(2), 7.0f);
     EXPECT_FLOAT_EQ(s.MVEL(VEL_W, 2), 3.0f);
+    EXPECT_EQ(index_fault(r), "");
+}
+
+// The sweep makes the commonest axially symmetric moves, those within the
+// plain box of their molecule's cell, ahead of the rest of each block of the
+// store, and weighs them radially when it reaches them. On demonstration 3 (an
+// annulus near the axis, radial weighting with the delay buffer), a number of
+// sweeps leaves the store as moving every due molecule the general way, one
+// after the other in store order, does: the same molecules in the same slots,
+// with the same positions, velocities, cells and times to the last bit, and
+// the generator at the same draw. Removals by the weighting bring the last
+// molecule of the store, box move made or not, into the slot of the one removed.
+TEST(MoveMolecules, AxiBoxMovesAsMovingEachMoleculeInTurn) {
+    TempDir dir;
+    vorta::Run r;
+    set_up_run(r, read_case(demo_case_path(3)));
+    read_problem_data(r);
+    build_grid(r);
+    initialise(r);
+    ASSERT_EQ(r.prob.IAXI, 1);
+    ASSERT_EQ(r.prob.IRWF, 1);
+    ASSERT_EQ(r.grid.plain_box.extent(1), r.grid.NCELL) << "the grid has its plain boxes";
+    vorta::Run q = r;
+    Store& s = q.store;
+    for (int step = 1; step <= 12; ++step) {
+        r.clock.TFLOW = q.clock.TFLOW = r.clock.TFLOW + r.clock.DTM;
+        move_molecules(r);
+        for (int N = 1; N <= s.NMOL; ++N) {
+            if (!(q.clock.TFLOW - s.MTIM(N) > s.MHALF(N))) continue;
+            int C = s.MIND(CELL, N);
+            const float T = 2.0f * s.MHALF(N);
+            s.MTIM(N) += T;
+            advance_molecule(q, N, C, T);  // a removed molecule leaves N one less: its slot is judged again
+        }
+    }
+    ASSERT_EQ(r.store.NMOL, s.NMOL);
+    EXPECT_EQ(r.store.NBUF, s.NBUF);
+    const auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+    int differ = 0, first = 0;
+    for (int N = 1; N <= s.NMOL; ++N) {
+        const Store& a = r.store;
+        const bool same = bits(a.MPOS(POS_X, N)) == bits(s.MPOS(POS_X, N)) &&
+                          bits(a.MPOS(POS_Y, N)) == bits(s.MPOS(POS_Y, N)) &&
+                          bits(a.MVEL(VEL_U, N)) == bits(s.MVEL(VEL_U, N)) &&
+                          bits(a.MVEL(VEL_V, N)) == bits(s.MVEL(VEL_V, N)) &&
+                          bits(a.MVEL(VEL_W, N)) == bits(s.MVEL(VEL_W, N)) && bits(a.MTIM(N)) == bits(s.MTIM(N)) &&
+                          a.MIND(CELL, N) == s.MIND(CELL, N);
+        if (!same && differ++ == 0) first = N;
+    }
+    EXPECT_EQ(differ, 0) << "molecules differ, the first in slot " << first;
+    EXPECT_EQ(bits(random(r)), bits(random(q)));
     EXPECT_EQ(index_fault(r), "");
 }
 
