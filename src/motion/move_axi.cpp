@@ -338,7 +338,10 @@ std::uint64_t box_moves_axi(Run& r, const MoveRule& rule, int first, std::uint64
     // flight ends there (end_flight) and its time is used up. Whether it does
     // goes either way at random from one molecule to the next, so the outcome
     // is taken without a branch: position and velocity are written either way,
-    // new or as they were.
+    // new or as they were. Such a flight reads and changes only its molecule,
+    // so that making it first leaves the store as the sweep in store order
+    // would; the one exception is a lost molecule replaced by a copy of one
+    // that has flown ahead of the sweep: the copy starts where that one ended.
     Store& s = r.store;
     const bool weighted = r.prob.IRWF == 1;
     std::uint64_t moved = 0;
