@@ -377,6 +377,17 @@ std::uint64_t box_moves_axi(Run& r, const MoveRule& rule, int first, std::uint64
     // even lanes, the radius in the odd ones.
     const __m128 reach = _mm_movelh_ps(rule.reach.v, rule.reach.v);
     const __m128 rwref = _mm_set1_ps(r.prob.RWREF);
+    const __m128 odd = _mm_castsi128_ps(_mm_setr_epi32(0, -1, 0, -1));  // the lanes of the radius
+    // a where the mask m is set, else b, lane by lane (one instruction from SSE4.1 on).
+    auto pick = [](__m128 m, __m128 a, __m128 b) {
+#if defined(__SSE4_1__)
+        return _mm_blendv_ps(b, a, m);
+#else
+        return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b));
+#endif
+    };
+    // Each molecule's odd lane in both of its lanes.
+    auto odd_lanes = [](__m128 a) { return _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 3, 1, 1)); };
     while (due != 0) {
         const int a = std::countr_zero(due);
         due &= due - 1;
@@ -393,9 +404,9 @@ std::uint64_t box_moves_axi(Run& r, const MoveRule& rule, int first, std::uint64
         const __m128 e = _mm_add_ps(p0, d);                    // x1, y1
         const __m128 wT = _mm_mul_ps(vw, T);                   // dz in the odd lanes
         const __m128 sq = _mm_add_ps(_mm_mul_ps(wT, wT), _mm_mul_ps(e, e));
-        const __m128 p1 = _mm_blend_ps(e, _mm_sqrt_ps(sq), 0b1010);  // x1, rf
+        const __m128 p1 = pick(odd, _mm_sqrt_ps(sq), e);  // x1, rf
         // Not cut short: |dx| and |rf - r0| within the reach.
-        const __m128 span = _mm_blend_ps(d, _mm_sub_ps(p1, p0), 0b1010);
+        const __m128 span = pick(odd, _mm_sub_ps(p1, p0), d);
         const __m128 short_enough = _mm_cmpngt_ps(abs(F2(span)).v, reach);
         const __m128 box_a = _mm_loadu_ps(&r.grid.plain_box(1, s.MIND(CELL, Na)));
         const __m128 box_b = _mm_loadu_ps(&r.grid.plain_box(1, s.MIND(CELL, Nb)));
@@ -405,13 +416,13 @@ std::uint64_t box_moves_axi(Run& r, const MoveRule& rule, int first, std::uint64
         const __m128 lanes = _mm_and_ps(_mm_and_ps(within, short_enough), _mm_cmpgt_ps(halves, _mm_setzero_ps()));
         // Both lanes of a molecule must pass.
         const __m128 both = _mm_and_ps(lanes, _mm_shuffle_ps(lanes, lanes, _MM_SHUFFLE(2, 3, 0, 1)));
-        // The turned velocity: v y1 + w dz and w y1 - v dz, over rf.
-        const __m128 y1 = _mm_movehdup_ps(e), dz = _mm_movehdup_ps(wT), rf = _mm_movehdup_ps(p1);
+        // The turned velocity: v y1 + w dz and w y1 - v dz (the sum with the
+        // negated product, exactly), over rf.
+        const __m128 y1 = odd_lanes(e), dz = odd_lanes(wT), rf = odd_lanes(p1);
         const __m128 along = _mm_mul_ps(vw, y1);
         const __m128 across = _mm_mul_ps(_mm_shuffle_ps(vw, vw, _MM_SHUFFLE(2, 3, 0, 1)), dz);
-        const __m128 turned =
-            _mm_div_ps(_mm_addsub_ps(along, _mm_xor_ps(across, _mm_set1_ps(-0.0f))), rf);
-        const __m128 to = _mm_blendv_ps(p0, p1, both), vel = _mm_blendv_ps(vw, turned, both);
+        const __m128 turned = _mm_div_ps(_mm_add_ps(along, _mm_xor_ps(across, _mm_and_ps(odd, _mm_set1_ps(-0.0f)))), rf);
+        const __m128 to = pick(both, p1, p0), vel = pick(both, turned, vw);
         F2(to).store(&s.MPOS(POS_X, Na));
         F2(_mm_movehl_ps(to, to)).store(&s.MPOS(POS_X, Nb));
         F2(vel).store(&s.MVEL(VEL_V, Na));

@@ -572,7 +572,7 @@ void sweep(Run& r, Move move) {
     // advances their time and weighs them radially (with the quotient of their
     // weights in share) when it reaches them.
     const bool weighted = r.prob.IRWF == 1;
-    float share[TEST_BITS];
+    float share[TEST_BITS] = {};
     for (int first = 1; first <= s.NMOL; first += TEST_BITS) {
         std::uint64_t due = due_mask(r, first);
         std::uint64_t boxed = 0;  // slots of the block whose molecules have made their box moves
