@@ -421,7 +421,8 @@ std::uint64_t box_moves_axi(Run& r, const MoveRule& rule, int first, std::uint64
         const __m128 y1 = odd_lanes(e), dz = odd_lanes(wT), rf = odd_lanes(p1);
         const __m128 along = _mm_mul_ps(vw, y1);
         const __m128 across = _mm_mul_ps(_mm_shuffle_ps(vw, vw, _MM_SHUFFLE(2, 3, 0, 1)), dz);
-        const __m128 turned = _mm_div_ps(_mm_add_ps(along, _mm_xor_ps(across, _mm_and_ps(odd, _mm_set1_ps(-0.0f)))), rf);
+        const __m128 negated = _mm_xor_ps(across, _mm_and_ps(odd, _mm_set1_ps(-0.0f)));
+        const __m128 turned = _mm_div_ps(_mm_add_ps(along, negated), rf);
         const __m128 to = pick(both, p1, p0), vel = pick(both, turned, vw);
         F2(to).store(&s.MPOS(POS_X, Na));
         F2(_mm_movehl_ps(to, to)).store(&s.MPOS(POS_X, Nb));

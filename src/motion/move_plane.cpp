@@ -629,8 +629,9 @@ void sweep(Run& r, Move move) {
                 }
                 // Molecules whose plane box moves are made are no longer due; the
                 // axially symmetric ones still are, until the sweep reaches them.
+                const std::uint64_t finished = PLANE ? boxed : 0;
                 const int from = N + 1 - first;
-                due = from < TEST_BITS ? (due_mask(r, first) & (PLANE ? ~boxed : ~std::uint64_t{0})) >> from << from : 0;
+                due = from < TEST_BITS ? (due_mask(r, first) & ~finished) >> from << from : 0;
             }
         }
     }
