@@ -375,7 +375,6 @@ std::uint64_t box_moves_axi(Run& r, const MoveRule& rule, int first, std::uint64
     // Two molecules at a time, a in the low half of a register and b in the
     // high half, with the arithmetic and tests of one() lane by lane: x in the
     // even lanes, the radius in the odd ones.
-    const __m128 reach = _mm_movelh_ps(rule.reach.v, rule.reach.v);
     const __m128 rwref = _mm_set1_ps(r.prob.RWREF);
     const __m128 odd = _mm_castsi128_ps(_mm_setr_epi32(0, -1, 0, -1));  // the lanes of the radius
     // a where the mask m is set, else b, lane by lane (one instruction from SSE4.1 on).
@@ -397,7 +396,7 @@ std::uint64_t box_moves_axi(Run& r, const MoveRule& rule, int first, std::uint64
         const int Na = first + a, Nb = first + b;
         const float ha = s.MHALF(Na), hb = s.MHALF(Nb);
         const __m128 halves = _mm_setr_ps(ha, ha, hb, hb);
-        const __m128 T = _mm_mul_ps(_mm_set1_ps(2.0f), halves);
+        const __m128 T = _mm_add_ps(halves, halves);  // 2 half, exactly
         const __m128 p0 = load_pairs(&s.MPOS(POS_X, Na), &s.MPOS(POS_X, Nb));
         const __m128 vw = load_pairs(&s.MVEL(VEL_V, Na), &s.MVEL(VEL_V, Nb));
         const __m128 d = _mm_mul_ps(load_pairs(&s.MVEL(VEL_U, Na), &s.MVEL(VEL_U, Nb)), T);
@@ -407,12 +406,9 @@ std::uint64_t box_moves_axi(Run& r, const MoveRule& rule, int first, std::uint64
         const __m128 p1 = pick(odd, _mm_sqrt_ps(sq), e);  // x1, rf
         // Not cut short: |dx| and |rf - r0| within the reach.
         const __m128 span = pick(odd, _mm_sub_ps(p1, p0), d);
-        const __m128 short_enough = _mm_cmpngt_ps(abs(F2(span)).v, reach);
-        const __m128 box_a = _mm_loadu_ps(&r.grid.plain_box(1, s.MIND(CELL, Na)));
-        const __m128 box_b = _mm_loadu_ps(&r.grid.plain_box(1, s.MIND(CELL, Nb)));
-        const __m128 lo = _mm_movelh_ps(box_a, box_b), hi = _mm_movehl_ps(box_b, box_a);
-        const __m128 within = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(p0, lo), _mm_cmplt_ps(p0, hi)),
-                                         _mm_and_ps(_mm_cmpge_ps(p1, lo), _mm_cmplt_ps(p1, hi)));
+        const __m128 short_enough = _mm_cmpngt_ps(abs(F2(span)).v, rule.reach.v);
+        const __m128 within =
+            in_plain_boxes(&r.grid.plain_box(1, s.MIND(CELL, Na)), &r.grid.plain_box(1, s.MIND(CELL, Nb)), p0, p1);
         const __m128 lanes = _mm_and_ps(_mm_and_ps(within, short_enough), _mm_cmpgt_ps(halves, _mm_setzero_ps()));
         // Both lanes of a molecule must pass.
         const __m128 both = _mm_and_ps(lanes, _mm_shuffle_ps(lanes, lanes, _MM_SHUFFLE(2, 3, 0, 1)));

@@ -514,11 +514,8 @@ inline std::uint64_t box_moves(Run& r, const MoveRule& rule, int first, std::uin
         const __m128 p0 = load_pairs(&s.MPOS(POS_X, Na), &s.MPOS(POS_X, Nb));
         const __m128 d = _mm_mul_ps(load_pairs(&s.MVEL(VEL_U, Na), &s.MVEL(VEL_U, Nb)), T);
         const __m128 p1 = _mm_add_ps(p0, d);
-        const __m128 box_a = _mm_loadu_ps(&r.grid.plain_box(1, s.MIND(CELL, Na)));
-        const __m128 box_b = _mm_loadu_ps(&r.grid.plain_box(1, s.MIND(CELL, Nb)));
-        const __m128 lo = _mm_movelh_ps(box_a, box_b), hi = _mm_movehl_ps(box_b, box_a);
-        const __m128 within = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(p0, lo), _mm_cmplt_ps(p0, hi)),
-                                         _mm_and_ps(_mm_cmpge_ps(p1, lo), _mm_cmplt_ps(p1, hi)));
+        const __m128 within =
+            in_plain_boxes(&r.grid.plain_box(1, s.MIND(CELL, Na)), &r.grid.plain_box(1, s.MIND(CELL, Nb)), p0, p1);
         const __m128 short_enough = _mm_cmpngt_ps(abs(F2(d)).v, rule.reach.v);
         const __m128 lanes = _mm_and_ps(_mm_and_ps(within, short_enough), _mm_cmpgt_ps(halves, _mm_setzero_ps()));
         // Both lanes of a molecule, x and y, must pass.

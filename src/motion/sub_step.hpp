@@ -59,6 +59,18 @@ inline bool well_inside(const MoveRule& m, F2 xy) { return (less(m.lo, xy) & les
 #endif
 }
 
+#if defined(__SSE2__)
+// Two molecules' moves at once, a in the low half of the registers and b in the
+// high half (x, y of each): the lanes whose start p0 and end p1 both lie in the
+// plain box of their molecule's cell, as a mask, with the tests of in_plain_box.
+[[gnu::always_inline]] inline __m128 in_plain_boxes(const float* box_a, const float* box_b, __m128 p0, __m128 p1) {
+    const __m128 a = _mm_loadu_ps(box_a), b = _mm_loadu_ps(box_b);
+    const __m128 lo = _mm_movelh_ps(a, b), hi = _mm_movehl_ps(b, a);
+    return _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(p0, lo), _mm_cmplt_ps(p0, hi)),
+                      _mm_and_ps(_mm_cmpge_ps(p1, lo), _mm_cmplt_ps(p1, hi)));
+}
+#endif
+
 // Moves the molecule into the cell of finder result e; a molecule that lies in
 // no cell is lost and replaced (false).
 inline bool cell_update(Run& r, int& N, int C, int e) {
