@@ -2,6 +2,7 @@
 // locating a fine lattice of sample points where surface regions overlap a base
 // cell and computed exactly elsewhere; then the flow cells and their records.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -75,6 +76,14 @@ void set_cell_geometry(Run& r) {
     constexpr int N = CELL_SAMPLES;
     const float dx = g.DXB / N, dy = g.DYB / N;
     const double dA = static_cast<double>(g.DXB) * g.DYB / (N * N);
+    const BaseCellRule rule = base_cell_rule(r);
+    // y, base cell row and raster place of each row of samples of a base cell.
+    struct SampleRow {
+        float y;
+        int j;
+        RasterPlace place;
+    };
+    std::array<SampleRow, N + 1> rows{};
     G.LEVSG = 0;
 
     for (int i = 1; i <= p.NDIVX; ++i) {
@@ -102,15 +111,39 @@ void set_cell_geometry(Run& r) {
                 c.yhi = y1;
                 continue;
             }
-            // Overlapped by surface regions: measure each cell with N x N located samples.
+            // Overlapped by surface regions: measure each cell with N x N located
+            // samples. The location's arithmetic is lane by lane, so that a
+            // sample's base cell and raster place are its column's in x and its
+            // row's in y, each found once. Most samples fall in the cell of the
+            // sample before: the measures of that cell are held in c while they
+            // do, and added to in the same order as in the table, so that the
+            // sums are the same.
             G.LEVSG = std::max(G.LEVSG, code);
+            for (int l = 1; l <= N; ++l) {
+                const F2 at(x0, y0 + (static_cast<float>(l) - 0.5f) * dy);
+                rows[l] = {at.y(), base_cell(rule, at).j, raster_place(G, at)};
+            }
+            int held = 0;  // the cell whose measures c holds
+            CellMeasure c{};
             for (int k = 1; k <= N; ++k) {
                 const float x = x0 + (static_cast<float>(k) - 0.5f) * dx;
+                const F2 at(x, y0);
+                const int bi = base_cell(rule, at).i;
+                const RasterPlace column = raster_place(G, at);
                 for (int l = 1; l <= N; ++l) {
-                    const float y = y0 + (static_cast<float>(l) - 0.5f) * dy;
-                    const int e = find_cell(r, x, y);
+                    const SampleRow& row = rows[l];
+                    const float y = row.y;
+                    const int start = G.location_start(bi, row.j);
+                    const RasterPlace place{column.a, row.place.b,
+                                            (column.before_corner & 1) | (row.place.before_corner & 2)};
+                    const int e = start < 0 ? search_regions(r, x, y, row.j, bi)
+                                            : cell_in_raster(r, x, y, row.j, bi, start, place);
                     if (e <= 0) continue;
-                    CellMeasure& c = cm[static_cast<std::size_t>(e)];
+                    if (e != held) {
+                        if (held > 0) cm[static_cast<std::size_t>(held)] = c;
+                        held = e;
+                        c = cm[static_cast<std::size_t>(e)];
+                    }
                     c.area += dA;
                     c.vol = axi ? c.vol + static_cast<double>(TWOPI) * y * dA : c.area;
                     c.sx += x * dA;
@@ -121,6 +154,7 @@ void set_cell_geometry(Run& r) {
                     c.yhi = std::max(c.yhi, y + 0.5f * dy);
                 }
             }
+            if (held > 0) cm[static_cast<std::size_t>(held)] = c;
         }
     }
     poll_close(r);

@@ -45,19 +45,40 @@ FoundCrossings take_found_crossings(Run& r) {
     return f;
 }
 
-// Lists group k in the base cell of (x, y) unless the point lies outside the
-// working section or k is listed there already (groups are sampled in order, so
-// a group already listed in a cell is that cell's last entry).
-void list_group_at(Run& r, Lists& IGS, int k, float x, float y) {
-    const Problem& p = r.prob;
-    if (x < p.XMIN || x > p.XMAX || y < p.YMIN || y > p.YMAX) return;
-    const BaseCell b = base_cell(r, x, y);
-    auto& list = IGS[base_cell_index(r, b.i, b.j)];
-    if (!list.empty() && list.back() == k) return;
-    list.push_back(k);
-    ++r.grid.IBASE(BASE_GROUPS, b.j, b.i);
-    ++r.grid.NIGS;
-}
+// The sample points of group k's region, listing the group in the base cells
+// they fall in.
+class GroupSampler {
+  public:
+    GroupSampler(Run& r, Lists& IGS, int k) : r_(r), IGS_(IGS), rule_(base_cell_rule(r)), k_(k) {}
+
+    // Lists the group in the base cell of (x, y) unless the point lies outside
+    // the working section or k is listed there already (groups are sampled in
+    // order, so a group already listed in a cell is that cell's last entry; the
+    // cell of the point before, which most points share, is one of them).
+    [[gnu::always_inline]] void at(float x, float y) {
+        const Problem& p = r_.prob;
+        if (x < p.XMIN || x > p.XMAX || y < p.YMIN || y > p.YMAX) return;
+        const BaseCell b = base_cell(rule_, F2(x, y));
+        const std::size_t n = base_cell_index(r_, b.i, b.j);
+        if (n != last_) list_in(n, b);
+    }
+
+  private:
+    [[gnu::noinline]] void list_in(std::size_t n, BaseCell b) {
+        last_ = n;
+        auto& list = IGS_[n];
+        if (!list.empty() && list.back() == k_) return;
+        list.push_back(k_);
+        ++r_.grid.IBASE(BASE_GROUPS, b.j, b.i);
+        ++r_.grid.NIGS;
+    }
+
+    Run& r_;
+    Lists& IGS_;
+    const BaseCellRule rule_;
+    const int k_;
+    std::size_t last_ = static_cast<std::size_t>(-1);  // the base cell that lists k last, once one does
+};
 
 // The directions of the polar lattice about a corner: WEDGE_ANGLE_STEPS + 1
 // angles over a full turn, the last repeating the first.
@@ -82,12 +103,13 @@ void sample_wedge(Run& r, Lists& IGS, const Directions& dir, int k, float D) {
     const Geometry& g = r.geom;
     const int v = k - g.NSEL;
     const float px = g.XPT(g.IVG(v)), py = g.YPT(g.IVG(v));
+    GroupSampler sample(r, IGS, k);
     for (int m = 1; m <= REGION_STEPS + 1; ++m) {
         const float rad = static_cast<float>(m - 1) * D / static_cast<float>(REGION_STEPS);
         for (std::size_t l = 0; l < dir.cosines.size(); ++l) {
             const float x = px + rad * dir.cosines[l], y = py + rad * dir.sines[l];
             if (line_value(g.VGA, v, x, y) + g.GTOL > 0.0f && line_value(g.VGB, v, x, y) + g.GTOL > 0.0f)
-                list_group_at(r, IGS, k, x, y);
+                sample.at(x, y);
         }
     }
 }
@@ -103,13 +125,14 @@ void sample_strip(Run& r, Lists& IGS, int k, float D) {
     const float Ae = g.SELE(LINE_A, k), Be = g.SELE(LINE_B, k), Ce = g.SELE(LINE_C, k);
     const float dets = a * Bs - As * b, dete = a * Be - Ae * b;
     if (dets == 0.0f || dete == 0.0f) return;
+    GroupSampler sample(r, IGS, k);
     for (int m = 1; m <= REGION_STEPS + 1; ++m) {
         const float cp = c - static_cast<float>(m - 1) * L * D / steps;
         const float sx = (b * Cs - Bs * cp) / dets, sy = (As * cp - a * Cs) / dets;
         const float ex = (b * Ce - Be * cp) / dete, ey = (Ae * cp - a * Ce) / dete;
         for (int l = 1; l <= REGION_STEPS + 1; ++l) {
             const float f = static_cast<float>(l - 1);
-            list_group_at(r, IGS, k, sx + f * (ex - sx) / steps, sy + f * (ey - sy) / steps);
+            sample.at(sx + f * (ex - sx) / steps, sy + f * (ey - sy) / steps);
         }
     }
 }

@@ -62,6 +62,38 @@ int search_regions(const Run& r, float x, float y, int j, int i);
 // depth, or the base cell's own cell when it lies outside k's region.
 int group_layer_cell(const Run& r, float x, float y, int j, int i, int k);
 
+// Where a point lies on the rasters of the base cells: its raster column a and
+// row b counted from the section's corner, and the coordinates that lie before
+// that corner (bit 0 for x, bit 1 for y). Each of x and y gives its own half,
+// lane by lane.
+struct RasterPlace {
+    int a = 0, b = 0;
+    int before_corner = 0;
+};
+inline RasterPlace raster_place(const Grid& G, F2 xy) {
+    const F2 at_scale = (xy - F2::load(G.location_origin)) * F2::load(G.location_scale);
+    RasterPlace p;
+    at_scale.truncate(p.a, p.b);
+    p.before_corner = greater(F2(0.0f), at_scale);
+    return p;
+}
+
+// The cell of (x, y), at raster place p in base cell (i, j) whose raster starts
+// at entry `at` (>= 0): its square's cell, else the layer of the one group
+// whose depth decides it there, else the search (a point outside the base
+// cell's raster, on the far side of a grid line by the tolerance, or a square
+// where the cell varies).
+inline int cell_in_raster(const Run& r, float x, float y, int j, int i, int at, RasterPlace p) {
+    constexpr int R = LOCATION_RASTER;
+    const int a = p.a - (i - 1) * R, b = p.b - (j - 1) * R;
+    if (p.before_corner == 0 && static_cast<unsigned>(a) < R && static_cast<unsigned>(b) < R) {
+        const int cell = raster_cell(r.grid, at, b * R + a);
+        if (cell > CELL_VARIES) return cell;
+        if (cell < CELL_VARIES) return group_layer_cell(r, x, y, j, i, CELL_VARIES - cell);
+    }
+    return search_regions(r, x, y, j, i);
+}
+
 // Geometric cell of the point (x, y): a base cell, a layer cell, or -1 when the
 // point lies in no cell (inside a body or where the flow cannot reach).
 int find_cell(const Run& r, float x, float y);
@@ -72,20 +104,7 @@ inline int find_cell_ij(const Run& r, float x, float y, int j, int i) {
     const Grid& G = r.grid;
     const int at = G.location_start(i, j);
     if (at < 0) return search_regions(r, x, y, j, i);
-    // The square of the raster: a point outside the base cell's raster (on the
-    // far side of a grid line by the tolerance) is searched for.
-    constexpr int R = LOCATION_RASTER;
-    const F2 at_scale = (F2(x, y) - F2::load(G.location_origin)) * F2::load(G.location_scale);
-    int a, b;
-    at_scale.truncate(a, b);
-    a -= (i - 1) * R;
-    b -= (j - 1) * R;
-    if (greater(F2(0.0f), at_scale) == 0 && static_cast<unsigned>(a) < R && static_cast<unsigned>(b) < R) {
-        const int cell = raster_cell(G, at, b * R + a);
-        if (cell > CELL_VARIES) return cell;
-        if (cell < CELL_VARIES) return group_layer_cell(r, x, y, j, i, CELL_VARIES - cell);
-    }
-    return search_regions(r, x, y, j, i);
+    return cell_in_raster(r, x, y, j, i, at, raster_place(G, F2(x, y)));
 }
 
 // Column i (along x) and row j (along y) of a base cell.
