@@ -70,7 +70,7 @@ struct RasterPlace {
     int a = 0, b = 0;
     int before_corner = 0;
 };
-inline RasterPlace raster_place(const Grid& G, F2 xy) {
+[[gnu::always_inline]] inline RasterPlace raster_place(const Grid& G, F2 xy) {
     const F2 at_scale = (xy - F2::load(G.location_origin)) * F2::load(G.location_scale);
     RasterPlace p;
     at_scale.truncate(p.a, p.b);
@@ -83,7 +83,7 @@ inline RasterPlace raster_place(const Grid& G, F2 xy) {
 // whose depth decides it there, else the search (a point outside the base
 // cell's raster, on the far side of a grid line by the tolerance, or a square
 // where the cell varies).
-inline int cell_in_raster(const Run& r, float x, float y, int j, int i, int at, RasterPlace p) {
+[[gnu::always_inline]] inline int cell_in_raster(const Run& r, float x, float y, int j, int i, int at, RasterPlace p) {
     constexpr int R = LOCATION_RASTER;
     const int a = p.a - (i - 1) * R, b = p.b - (j - 1) * R;
     if (p.before_corner == 0 && static_cast<unsigned>(a) < R && static_cast<unsigned>(b) < R) {
