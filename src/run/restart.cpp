@@ -138,8 +138,9 @@ int open_retrying(const std::string& path, int flags, mode_t mode = 0644) {
 }
 
 // A restart file written under its temporary name as its record is encoded:
-// the record goes through a buffer of whole checksum groups to the file, after
-// room for the frame, which is written last, when the record's length and
+// the record goes through a buffer of whole checksum groups to the file (the
+// whole buffers of a large table straight from the table), after room for the
+// frame, which is written last, when the record's length and
 // checksum are known; then the file is synced to the disk. The record is
 // never whole in memory: the molecules' record is the largest block the run
 // would otherwise allocate at every output. A file not finished (a failure
@@ -163,6 +164,15 @@ public:
 
     void put(const unsigned char* p, std::size_t n) {
         while (n > 0) {
+            if (buffer_.empty() && n >= BUFFER) {
+                // Whole buffers of a large table go to the file straight from it.
+                const std::size_t k = n / BUFFER * BUFFER;
+                sum_.add(p, k);
+                write_all(p, k);
+                length_ += k;
+                p += k, n -= k;
+                continue;
+            }
             const std::size_t k = std::min(n, BUFFER - buffer_.size());
             buffer_.insert(buffer_.end(), p, p + k);
             p += k, n -= k;
