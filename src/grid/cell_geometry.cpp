@@ -77,11 +77,14 @@ void set_cell_geometry(Run& r) {
     const float dx = g.DXB / N, dy = g.DYB / N;
     const double dA = static_cast<double>(g.DXB) * g.DYB / (N * N);
     const BaseCellRule rule = base_cell_rule(r);
-    // y, base cell row and raster place of each row of samples of a base cell.
+    // A row of samples of a base cell: y, its base cell row and raster place,
+    // its terms of the sums and its limits.
     struct SampleRow {
         float y;
         int j;
         RasterPlace place;
+        double ydA, volume;  // y dA, and 2 pi y dA of a volume of revolution
+        float lo, hi;
     };
     std::array<SampleRow, N + 1> rows{};
     G.LEVSG = 0;
@@ -120,16 +123,24 @@ void set_cell_geometry(Run& r) {
             // sums are the same.
             G.LEVSG = std::max(G.LEVSG, code);
             for (int l = 1; l <= N; ++l) {
-                const F2 at(x0, y0 + (static_cast<float>(l) - 0.5f) * dy);
-                rows[l] = {at.y(), base_cell(rule, at).j, raster_place(G, at)};
+                const float y = y0 + (static_cast<float>(l) - 0.5f) * dy;
+                const F2 at(x0, y);
+                rows[l] = {y, base_cell(rule, at).j, raster_place(G, at), y * dA,
+                           static_cast<double>(TWOPI) * y * dA, y - 0.5f * dy, y + 0.5f * dy};
             }
             int held = 0;  // the cell whose measures c holds
             CellMeasure c{};
+            auto keep = [&] {
+                if (!axi) c.vol = c.area;  // as each sample sets it
+                cm[static_cast<std::size_t>(held)] = c;
+            };
             for (int k = 1; k <= N; ++k) {
                 const float x = x0 + (static_cast<float>(k) - 0.5f) * dx;
                 const F2 at(x, y0);
                 const int bi = base_cell(rule, at).i;
                 const RasterPlace column = raster_place(G, at);
+                const double xdA = x * dA;
+                const float left = x - 0.5f * dx, right = x + 0.5f * dx;
                 for (int l = 1; l <= N; ++l) {
                     const SampleRow& row = rows[l];
                     const float y = row.y;
@@ -140,21 +151,21 @@ void set_cell_geometry(Run& r) {
                                             : cell_in_raster(r, x, y, row.j, bi, start, place);
                     if (e <= 0) continue;
                     if (e != held) {
-                        if (held > 0) cm[static_cast<std::size_t>(held)] = c;
+                        if (held > 0) keep();
                         held = e;
                         c = cm[static_cast<std::size_t>(e)];
                     }
                     c.area += dA;
-                    c.vol = axi ? c.vol + static_cast<double>(TWOPI) * y * dA : c.area;
-                    c.sx += x * dA;
-                    c.sy += y * dA;
-                    c.xlo = std::min(c.xlo, x - 0.5f * dx);
-                    c.xhi = std::max(c.xhi, x + 0.5f * dx);
-                    c.ylo = std::min(c.ylo, y - 0.5f * dy);
-                    c.yhi = std::max(c.yhi, y + 0.5f * dy);
+                    if (axi) c.vol += row.volume;
+                    c.sx += xdA;
+                    c.sy += row.ydA;
+                    c.xlo = std::min(c.xlo, left);
+                    c.xhi = std::max(c.xhi, right);
+                    c.ylo = std::min(c.ylo, row.lo);
+                    c.yhi = std::max(c.yhi, row.hi);
                 }
             }
-            if (held > 0) cm[static_cast<std::size_t>(held)] = c;
+            if (held > 0) keep();
         }
     }
     poll_close(r);
