@@ -48,7 +48,7 @@ FoundCrossings take_found_crossings(Run& r) {
 // The sample points of group k's region, listing the group in the base cells
 // they fall in.
 class GroupSampler {
-  public:
+public:
     GroupSampler(Run& r, Lists& IGS, int k) : r_(r), IGS_(IGS), rule_(base_cell_rule(r)), k_(k) {}
 
     // Lists the group in the base cell of (x, y) unless the point lies outside
@@ -63,7 +63,7 @@ class GroupSampler {
         if (n != last_) list_in(n, b);
     }
 
-  private:
+private:
     [[gnu::noinline]] void list_in(std::size_t n, BaseCell b) {
         last_ = n;
         auto& list = IGS_[n];

@@ -140,8 +140,8 @@ int open_retrying(const std::string& path, int flags, mode_t mode = 0644) {
 // A restart file written under its temporary name as its record is encoded:
 // the record goes through a buffer of whole checksum groups to the file (the
 // whole buffers of a large table straight from the table), after room for the
-// frame, which is written last, when the record's length and
-// checksum are known; then the file is synced to the disk. The record is
+// frame, which is written last, when the record's length and checksum are
+// known; then the file is synced to the disk. The record is
 // never whole in memory: the molecules' record is the largest block the run
 // would otherwise allocate at every output. A file not finished (a failure
 // of the disk, or of the record) is removed.
