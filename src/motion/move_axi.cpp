@@ -393,11 +393,7 @@ std::uint64_t box_moves_axi(Run& r, const MoveRule& rule, int first, std::uint64
         if (due == 0) return moved | one(a);
         const int b = std::countr_zero(due);
         due &= due - 1;
-        const int Na = first + a, Nb = first + b;
-        const float ha = s.MHALF(Na), hb = s.MHALF(Nb);
-        const __m128 halves = _mm_setr_ps(ha, ha, hb, hb);
-        const __m128 T = _mm_add_ps(halves, halves);  // 2 half, exactly
-        const __m128 p0 = load_pairs(&s.MPOS(POS_X, Na), &s.MPOS(POS_X, Nb));
+        const auto [Na, Nb, halves, T, p0] = due_pair(s, first + a, first + b);
         const __m128 vw = load_pairs(&s.MVEL(VEL_V, Na), &s.MVEL(VEL_V, Nb));
         const __m128 d = _mm_mul_ps(load_pairs(&s.MVEL(VEL_U, Na), &s.MVEL(VEL_U, Nb)), T);
         const __m128 e = _mm_add_ps(p0, d);                    // x1, y1
@@ -411,7 +407,7 @@ std::uint64_t box_moves_axi(Run& r, const MoveRule& rule, int first, std::uint64
             in_plain_boxes(&r.grid.plain_box(1, s.MIND(CELL, Na)), &r.grid.plain_box(1, s.MIND(CELL, Nb)), p0, p1);
         const __m128 lanes = _mm_and_ps(_mm_and_ps(within, short_enough), _mm_cmpgt_ps(halves, _mm_setzero_ps()));
         // Both lanes of a molecule must pass.
-        const __m128 both = _mm_and_ps(lanes, _mm_shuffle_ps(lanes, lanes, _MM_SHUFFLE(2, 3, 0, 1)));
+        const __m128 both = of_both_lanes(lanes);
         // The turned velocity: v y1 + w dz and w y1 - v dz (the sum with the
         // negated product, exactly), over rf.
         const __m128 y1 = odd_lanes(e), dz = odd_lanes(wT), rf = odd_lanes(p1);

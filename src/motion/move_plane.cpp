@@ -507,11 +507,7 @@ inline std::uint64_t box_moves(Run& r, const MoveRule& rule, int first, std::uin
         if (due == 0) return moved | one(a);
         const int b = std::countr_zero(due);
         due &= due - 1;
-        const int Na = first + a, Nb = first + b;
-        const float ha = s.MHALF(Na), hb = s.MHALF(Nb);
-        const __m128 halves = _mm_setr_ps(ha, ha, hb, hb);
-        const __m128 T = _mm_add_ps(halves, halves);  // 2 half, exactly
-        const __m128 p0 = load_pairs(&s.MPOS(POS_X, Na), &s.MPOS(POS_X, Nb));
+        const auto [Na, Nb, halves, T, p0] = due_pair(s, first + a, first + b);
         const __m128 d = _mm_mul_ps(load_pairs(&s.MVEL(VEL_U, Na), &s.MVEL(VEL_U, Nb)), T);
         const __m128 p1 = _mm_add_ps(p0, d);
         const __m128 within =
@@ -519,7 +515,7 @@ inline std::uint64_t box_moves(Run& r, const MoveRule& rule, int first, std::uin
         const __m128 short_enough = _mm_cmpngt_ps(abs(F2(d)).v, rule.reach.v);
         const __m128 lanes = _mm_and_ps(_mm_and_ps(within, short_enough), _mm_cmpgt_ps(halves, _mm_setzero_ps()));
         // Both lanes of a molecule, x and y, must pass.
-        const __m128 both = _mm_and_ps(lanes, _mm_shuffle_ps(lanes, lanes, _MM_SHUFFLE(2, 3, 0, 1)));
+        const __m128 both = of_both_lanes(lanes);
         const __m128 to = _mm_or_ps(_mm_and_ps(both, p1), _mm_andnot_ps(both, p0));
         F2(to).store(&s.MPOS(POS_X, Na));
         F2(_mm_movehl_ps(to, to)).store(&s.MPOS(POS_X, Nb));

@@ -69,6 +69,25 @@ inline bool well_inside(const MoveRule& m, F2 xy) { return (less(m.lo, xy) & les
     return _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(p0, lo), _mm_cmplt_ps(p0, hi)),
                       _mm_and_ps(_mm_cmpge_ps(p1, lo), _mm_cmplt_ps(p1, hi)));
 }
+
+// Two due molecules of a box pass, a in the low half of the registers and b in
+// the high half: their numbers, half intervals (each in both lanes of its
+// molecule), whole intervals and start points.
+struct DuePair {
+    int Na, Nb;
+    __m128 halves, T, p0;
+};
+[[gnu::always_inline]] inline DuePair due_pair(const Store& s, int Na, int Nb) {
+    const float ha = s.MHALF(Na), hb = s.MHALF(Nb);
+    const __m128 halves = _mm_setr_ps(ha, ha, hb, hb);
+    return {Na, Nb, halves, _mm_add_ps(halves, halves),  // 2 half, exactly
+            load_pairs(&s.MPOS(POS_X, Na), &s.MPOS(POS_X, Nb))};
+}
+
+// A lane mask of two molecules where both lanes of each must hold.
+[[gnu::always_inline]] inline __m128 of_both_lanes(__m128 m) {
+    return _mm_and_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(2, 3, 0, 1)));
+}
 #endif
 
 // Moves the molecule into the cell of finder result e; a molecule that lies in
