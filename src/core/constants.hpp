@@ -192,6 +192,11 @@ constexpr double LOST_MOVES_SHARE = 0.5;
 // An element whose x extent is below this [m] is a disc or annulus at constant
 // x: the quadratic of a cone degenerates for it.
 constexpr float RADIAL_ELEMENT_LIMIT = 1.0e-6f;
+// A flight whose distance to a disc's plane exceeds this multiple of its
+// length along the axis reaches the plane beyond HIT_REACH, whatever the
+// rounding of the quotient.
+constexpr double DISC_REACH = 1.02;
+static_assert(DISC_REACH > HIT_REACH);
 
 
 // ---- Named tolerances: collisions, sampling and results ---------------------

@@ -228,7 +228,8 @@ TEST(MoveMolecules, AxiBoxMovesAsMovingEachMoleculeInTurn) {
 }
 
 // A flight meets a cone, a cylinder and a disc where the surfaces of revolution
-// of their elements lie, and misses a cone it passes beside.
+// of their elements lie, up to HIT_REACH of its length, and misses a cone it
+// passes beside and a disc behind it or beyond its reach.
 TEST(CrossElementAxi, SurfacesOfRevolution) {
     struct Case {
         const char* what;
@@ -239,6 +240,11 @@ TEST(CrossElementAxi, SurfacesOfRevolution) {
     const Case cases[] = {
         {"disc at x = 1, met head on", 1.0f, 0.0f, 1.0f, 0.5f, 0.5f, 0.2f, 1.0f, 0.0f, 0.0f, 0.5f},
         {"disc, flight beyond its rim", 1.0f, 0.0f, 1.0f, 0.5f, 0.5f, 0.2f, 1.0f, 0.0f, 1.0f, NO_HIT},
+        {"disc behind the flight", 1.0f, 0.0f, 1.0f, 0.5f, 0.5f, 0.2f, -1.0f, 0.0f, 0.0f, NO_HIT},
+        {"disc met just within the flight's reach", 1.0f, 0.0f, 1.0f, 0.5f, 0.5f, 0.2f, 0.4975f, 0.0f, 0.0f,
+         0.5f / 0.4975f},
+        {"disc just beyond the flight's reach", 1.0f, 0.0f, 1.0f, 0.5f, 0.5f, 0.2f, 0.4926f, 0.0f, 0.0f, NO_HIT},
+        {"disc far beyond the flight", 1.0f, 0.0f, 1.0f, 0.5f, 0.5f, 0.2f, 0.1f, 0.0f, 0.0f, NO_HIT},
         {"cylinder r = 0.5, met across the axis", 1.0f, 0.5f, 0.0f, 0.5f, 0.5f, 0.3f, 0.0f, 0.0f, 0.8f,
          0.4f / 0.8f},
         {"cone r = x, met radially", 0.0f, 0.0f, 1.0f, 1.0f, 0.6f, 0.2f, 0.0f, 1.0f, 0.0f, 0.4f},
