@@ -145,6 +145,11 @@ constexpr float PARALLEL_LIMIT = 1.0e-20f;
 // sub-step ends so close in front of a surface that round-off could carry the
 // next one through it.
 constexpr float HIT_REACH = 1.01f;
+// A path whose distance to an element's line (or a disc's plane) exceeds this
+// multiple of its displacement across it meets the line beyond HIT_REACH,
+// whatever the rounding of the quotient.
+constexpr float BEYOND_REACH = 1.02f;
+static_assert(BEYOND_REACH > HIT_REACH);
 // Fraction reported for a path that meets no element: above any hit.
 constexpr float NO_HIT = 1.2f;
 // Fraction reported for a sub-step that meets no side of the working section:
@@ -192,11 +197,6 @@ constexpr double LOST_MOVES_SHARE = 0.5;
 // An element whose x extent is below this [m] is a disc or annulus at constant
 // x: the quadratic of a cone degenerates for it.
 constexpr float RADIAL_ELEMENT_LIMIT = 1.0e-6f;
-// A flight whose distance to a disc's plane exceeds this multiple of its
-// length along the axis reaches the plane beyond HIT_REACH, whatever the
-// rounding of the quotient.
-constexpr double DISC_REACH = 1.02;
-static_assert(DISC_REACH > HIT_REACH);
 
 
 // ---- Named tolerances: collisions, sampling and results ---------------------

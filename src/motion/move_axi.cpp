@@ -262,11 +262,8 @@ float cross_element_axi(const Run& r, int s, float x0, float r0, float dx, float
         // A disc or annulus at constant x: the flight's crossing of its plane,
         // within the element's radii.
         if (std::fabs(a * dx) <= PARALLEL_LIMIT) return NO_HIT;
-        // Most flights tested with a disc miss its plane: behind them or beyond
-        // their reach. Told by the sign and size of the quotient's terms, that
-        // decision does not wait for the division.
         const double n = -(a * x0 + c), d = a * dx;
-        if ((n > 0.0 && d < 0.0) || (n < 0.0 && d > 0.0) || std::fabs(n) > DISC_REACH * std::fabs(d)) return NO_HIT;
+        if (crossing_out_of_reach(n, d)) return NO_HIT;
         const double f = n / d;
         if (f < 0.0 || f >= HIT_REACH) return NO_HIT;
         const double y = r0 + f * dy, z = f * dz;

@@ -299,7 +299,9 @@ float cross_element(const Run& r, int s, float x0, float y0, float dx, float dy)
     const Geometry& g = r.geom;
     float d = g.SEL(LINE_A, s) * dx + g.SEL(LINE_B, s) * dy;
     if (std::fabs(d) <= PARALLEL_LIMIT) return NO_HIT;  // the path runs parallel to the element
-    float f = -line_value(g.SEL, s, x0, y0) / d;
+    const float n = -line_value(g.SEL, s, x0, y0);
+    if (crossing_out_of_reach(n, d)) return NO_HIT;
+    float f = n / d;
     if (f < 0.0f || f >= HIT_REACH) return NO_HIT;
     // The crossing of the element's line must lie on the element itself.
     int p1 = g.ISEL(START_POINT, s), p2 = g.ISEL(END_POINT, s);

@@ -27,6 +27,15 @@ inline bool well_inside(const Problem& p, float x, float y) {
     return x > p.XMIN && x < p.XMAX && y > p.YMIN && y < p.YMAX;
 }
 
+// Whether the fraction n / d at which a path crosses an element's line (or a
+// disc's plane) is certainly negative or beyond HIT_REACH, told by the signs
+// and sizes of its terms: most paths tested with an element miss it so, and
+// this decision does not wait for the division.
+template <class Real>
+inline bool crossing_out_of_reach(Real n, Real d) {
+    return (n > 0 && d < 0) || (n < 0 && d > 0) || std::fabs(n) > static_cast<Real>(BEYOND_REACH) * std::fabs(d);
+}
+
 // The constants of a sub-step, x and y side by side, taken once for a sweep of
 // the store: the base-cell rule, the longest displacement along x and y (just
 // under a base cell), and the corners of the working section.

@@ -37,6 +37,7 @@ TEST(CrossElement, FractionOfThePathOrMiss) {
         {"flat, behind the start", 1, 0, 0, 0, 0.5f, -0.1f, 0, -1, NO_HIT},
         {"flat, beyond 1.01 of the path", 1, 0, 0, 0, 0.5f, 1.1f, 0, -1, NO_HIT},
         {"flat, just within 1.01", 1, 0, 0, 0, 0.5f, 1.005f, 0, -1, 1.005f},
+        {"flat, just beyond 1.01", 1, 0, 0, 0, 0.5f, 1.015f, 0, -1, NO_HIT},
         {"parallel (grazing)", 1, 0, 0, 0, 0.2f, 0, 0.5f, 0, NO_HIT},
         {"steep, met", 0, 0, 0.1f, 1, 1, 0.5f, -2, 0, 0.475f},
         {"steep, above its end", 0, 0, 0.1f, 1, 1, 1.2f, -2, 0, NO_HIT},
