@@ -63,13 +63,15 @@ int ring_partner(Run& r, const Subcells& sub, int s, int L, const int (&dx)[RING
     return M;
 }
 
-// Constants of the variable hard sphere model for one species pair.
+// Constants of one species pair's collisions: of the variable hard sphere
+// model, and the mass fractions of the centre-of-mass velocity.
 struct PairData {
     float mr;     // reduced mass [kg]
     float scale;  // sigma_ref / Gamma(2.5 - omega) [m2]
     float base;   // 2 k T_ref / m_r [m2/s2]
     float expo;   // omega - 0.5
     float omega;  // mean viscosity exponent
+    float muL, muM;  // mass fractions m_r / m_M and m_r / m_L
     const float* bounds;  // bounds of (base / c_r^2)^expo over the bands of c_r^2
 };
 
@@ -93,6 +95,8 @@ inline PairData pair_data(const Gas& g, int Ls, int Ms) {
     p.base = g.VHSPAIR(PAIR_BASE, q);
     p.expo = g.VHSPAIR(PAIR_EXPO, q);
     p.omega = g.VHSPAIR(PAIR_OMEGA, q);
+    p.muL = g.VHSPAIR(PAIR_MU_L, q);
+    p.muM = g.VHSPAIR(PAIR_MU_M, q);
     p.bounds = &g.VHSBOUND(1, 1, q);
     return p;
 }
@@ -384,8 +388,8 @@ inline void select_pair(Run& r, const CellPairs& cp, bool reacting, const PairDa
     // Mass fractions and the centre-of-mass velocity.
     float muL = 0.5f, muM = 0.5f;
     if constexpr (MULTI) {
-        muL = p.mr / g.SPROP(MASS, Ms);
-        muM = p.mr / g.SPROP(MASS, Ls);
+        muL = p.muL;
+        muM = p.muM;
     }
     float vcm[3] = {muL * vL[0] + muM * vM[0], muL * vL[1] + muM * vM[1], muL * vL[2] + muM * vM[2]};
 
@@ -460,7 +464,7 @@ void collide_cells(Run& r) {
 
 void update_vhs_bounds(Gas& g) {
     const int pairs = g.NSPEC * g.NSPEC;
-    if (g.VHSPAIR.extent(1) != pairs) g.VHSPAIR.resize(5, pairs);
+    if (g.VHSPAIR.extent(1) != pairs) g.VHSPAIR.resize(7, pairs);
     if (g.VHSKEY.extent(1) != pairs || g.VHSBOUND.extent(2) != pairs) {
         g.VHSBOUND.resize(2, static_cast<int>(VHS_BANDS), pairs);
         g.VHSKEY.resize(2, pairs);
@@ -475,6 +479,8 @@ void update_vhs_bounds(Gas& g) {
             g.VHSPAIR(PAIR_BASE, q) = power.base;
             g.VHSPAIR(PAIR_EXPO, q) = power.expo;
             g.VHSPAIR(PAIR_OMEGA, q) = g.SPAIR(MEAN_VISC, L, M);
+            g.VHSPAIR(PAIR_MU_L, q) = g.SPAIR(REDUCED_MASS, L, M) / g.SPROP(MASS, M);
+            g.VHSPAIR(PAIR_MU_M, q) = g.SPAIR(REDUCED_MASS, L, M) / g.SPROP(MASS, L);
             if (g.VHSKEY(1, q) == power.base && g.VHSKEY(2, q) == power.expo) continue;
             vhs_power_bounds(power.base, power.expo, &g.VHSBOUND(1, 1, q));
             g.VHSKEY(1, q) = power.base;

@@ -52,6 +52,8 @@ inline constexpr int PAIR_SCALE = 2;  // sigma_ref / Gamma(2.5 - omega) [m2]
 inline constexpr int PAIR_BASE = 3;   // 2 k T_ref / m_r [m2/s2]
 inline constexpr int PAIR_EXPO = 4;   // omega - 0.5
 inline constexpr int PAIR_OMEGA = 5;  // mean viscosity exponent
+inline constexpr int PAIR_MU_L = 6;   // m_r / m_M: the mass fraction of the centre-of-mass velocity from L
+inline constexpr int PAIR_MU_M = 7;   // m_r / m_L: the same from M
 // REACIN(row, N): the reaction as read: species A and B, kind K, products P and Q.
 inline constexpr int IN_A = 1;
 inline constexpr int IN_B = 2;
@@ -98,7 +100,7 @@ struct Gas {
     Table<float, 2> VHSKEY;    // (2, NSPEC*NSPEC) base [m2/s2] and exponent of the bounds
     // The constants of every species pair's collisions, gathered from SPAIR at
     // every collision step, so that a selection reads them together and divides nothing.
-    Table<float, 2, 5> VHSPAIR;  // (5, NSPEC*NSPEC), pair (L,M) at L + NSPEC (M-1)
+    Table<float, 2, 7> VHSPAIR;  // (7, NSPEC*NSPEC), pair (L,M) at L + NSPEC (M-1)
 
     // Bounds of the probability that a vibrational mode relaxes in a collision,
     // one over its collision number, over narrow bands of the energy the
