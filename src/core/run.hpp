@@ -46,7 +46,7 @@ inline constexpr int MEAN_DIAM = 4;      // mean diameter [m]
 inline constexpr int MEAN_TREF = 5;      // mean reference temperature [K]
 inline constexpr int INV_GAMMA = 6;      // 1 / Gamma(2.5 - omega)
 inline constexpr int ROT_PROB = 7;       // rotational relaxation probability
-// VHSPAIR(row, pair): the collision constants of a species pair, from SPAIR.
+// VHSPAIR(row, pair): the collision constants of a species pair, from SPAIR and SPROP.
 inline constexpr int PAIR_MR = 1;     // reduced mass [kg]
 inline constexpr int PAIR_SCALE = 2;  // sigma_ref / Gamma(2.5 - omega) [m2]
 inline constexpr int PAIR_BASE = 3;   // 2 k T_ref / m_r [m2/s2]
@@ -98,8 +98,9 @@ struct Gas {
     // collisions build them for the base 2 k T_ref / m_r and exponent that VHSKEY records.
     Table<float, 3, 2> VHSBOUND;  // (2, VHS_BANDS, NSPEC*NSPEC) lower and upper bound, pair (L,M) at L + NSPEC (M-1)
     Table<float, 2> VHSKEY;    // (2, NSPEC*NSPEC) base [m2/s2] and exponent of the bounds
-    // The constants of every species pair's collisions, gathered from SPAIR at
-    // every collision step, so that a selection reads them together and divides nothing.
+    // The constants of every species pair's collisions, gathered from SPAIR (and
+    // the masses of SPROP) at every collision step, so that a selection reads
+    // them together and divides nothing.
     Table<float, 2, 7> VHSPAIR;  // (7, NSPEC*NSPEC), pair (L,M) at L + NSPEC (M-1)
 
     // Bounds of the probability that a vibrational mode relaxes in a collision,
